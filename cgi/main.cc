@@ -1,0 +1,3 @@
+#include "cgi/driver.h"
+
+int main() { return corvane::RunRequest(); }
