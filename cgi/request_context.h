@@ -45,6 +45,11 @@ struct RequestContext {
   Config config;
   Response out;
 
+  // The login user, resolved once per request (password checks are slow on
+  // purpose, so tags must not repeat them). Set by ResolveLoginUser.
+  bool loginResolved = false;
+  std::optional<std::string> loginUser;
+
   static constexpr const char* kTagOpen = "[!& ";
   static constexpr char kTagClose = ']';
 };
