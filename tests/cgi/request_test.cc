@@ -110,7 +110,7 @@ TEST_F(RequestTest, UrlEncodedBodyReachesTheTags) {
 
 TEST_F(RequestTest, MultipartUploadIsParsed) {
   home.AddTemplate("echo.html", "[!& relay_note]|[!& relay_after]\n");
-  std::string file("GIF89a\r\n--not-the-boundary\r\n\x00\xff", 34);
+  std::string file("GIF89a\r\n--not-the-boundary\r\n\x00\xff", 30);
   std::string body =
       "--b0und\r\nContent-Disposition: form-data; name=\"note\"\r\n\r\n1+1 日本\r\n"
       "--b0und\r\nContent-Disposition: form-data; name=\"upload\"; filename=\"a b.gif\"\r\n"
