@@ -1,12 +1,45 @@
 #include "cgi/dispatch.h"
 
+#include "accounts/groups.h"
+#include "accounts/login.h"
+#include "accounts/options.h"
+#include "accounts/users.h"
+
 namespace corvane {
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+// Modules that are not part of this build take their actions and do nothing.
+bool NotBuiltYet(RequestContext&, std::string_view) { return true; }
+
+using Handler = bool (*)(RequestContext&, std::string_view);
+
+struct Route {
+  std::string_view prefix;
+  Handler handler;
+};
+
+// Tested in this order; every action whose name begins with a module's word
+// belongs to that module.
+constexpr Route kRoutes[] = {
+    {"user", UserAction},       {"group", GroupAction},   {"equip", NotBuiltYet},
+    {"schedule", NotBuiltYet},  {"board", NotBuiltYet},   {"address", NotBuiltYet},
+    {"todo", NotBuiltYet},      {"memo", NotBuiltYet},    {"field", NotBuiltYet},
+    {"option", OptionAction},   {"mail", NotBuiltYet},    {"bookmark", NotBuiltYet},
+    {"login", LoginAction},     {"logout", LogoutAction},
+};
+
+}  // namespace
 
 bool DispatchAction(RequestContext& ctx, std::string_view action) {
   ctx.actionMessage.clear();
   if (action.empty()) return true;
-  // No module handlers are part of this build yet: an unknown action does
-  // nothing and the page is rendered.
+  for (const Route& route : kRoutes) {
+    if (StartsWith(action, route.prefix)) return route.handler(ctx, action);
+  }
   return true;
 }
 

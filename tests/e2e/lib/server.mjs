@@ -48,9 +48,15 @@ async function freePort() {
   });
 }
 
-function run(script, args) {
-  execFileSync('bash', [join(repoRoot, 'scripts', script), ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+function run(script, args, env = {}) {
+  execFileSync('bash', [join(repoRoot, 'scripts', script), ...args], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: { ...process.env, ...env },
+  });
 }
+
+// The administrator's password of every test installation.
+export const adminPassword = 'e2e-Admin1';
 
 // Starts Apache over a new installation. `templates` maps template paths below
 // htdocs/corvane (e.g. "e2e/cond.html") to UTF-8 text, converted to Shift_JIS
@@ -93,7 +99,10 @@ export async function startServer({ templates = {} } = {}) {
   try {
     server.port = await freePort();
     server.url = `http://127.0.0.1:${server.port}`;
-    run('install-home', [home, cgi]);
+    const passwordFile = join(home, 'admin-password');
+    writeFileSync(passwordFile, `${adminPassword}\n`, { mode: 0o600 });
+    run('install-home', [home, cgi], { CORVANE_ADMIN_PASSWORD_FILE: passwordFile });
+    rmSync(passwordFile);
     run('apache-conf', [home, String(server.port)]);
     for (const [rel, body] of Object.entries(templates)) {
       const file = join(home, 'htdocs', 'corvane', rel);
