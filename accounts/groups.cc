@@ -8,6 +8,7 @@
 #include "accounts/custom_items.h"
 #include "accounts/login.h"
 #include "accounts/options.h"
+#include "schedule/store.h"
 #include "storage/record.h"
 #include "storage/serial.h"
 #include "storage/text.h"
@@ -226,13 +227,12 @@ std::optional<Record> BuildGroupRecord(const RequestContext& ctx, std::string* m
 
 bool CreateGroupData(const RequestContext& ctx, std::string_view groupId) {
   if (!IsId(groupId)) return false;
-  std::string dir = ctx.scheduleDir + "g" + std::string(groupId);
-  return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+  return CreateMemberDirectory(ctx, "g" + std::string(groupId));
 }
 
 void RemoveGroupData(const RequestContext& ctx, std::string_view groupId) {
   if (!IsId(groupId)) return;
-  RemoveDirectoryTree(ctx.scheduleDir + "g" + std::string(groupId));
+  RemoveMemberDirectory(ctx, "g" + std::string(groupId));
 }
 
 bool GroupAction(RequestContext& ctx, std::string_view action) {

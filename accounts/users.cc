@@ -11,6 +11,8 @@
 #include "accounts/login.h"
 #include "accounts/options.h"
 #include "accounts/user_pages.h"
+#include "mail/mail.h"
+#include "schedule/store.h"
 #include "storage/record.h"
 #include "storage/serial.h"
 #include "storage/text.h"
@@ -315,8 +317,8 @@ bool CreateUserData(const RequestContext& ctx, std::string_view id) {
   if (!IsDecimalId(id)) return false;
   std::string uid(id);
   bool ok = CreateDefaultOptions(ctx, uid);
-  ok = MakeDirectory(ctx.scheduleDir + uid) && ok;
-  ok = MakeDirectory(ctx.mailDir + uid) && ok;
+  ok = CreateMemberDirectory(ctx, uid) && ok;
+  ok = InitMailDirectory(ctx, uid) && ok;
   ok = MakeDirectory(ctx.bookmarkDir + uid) && MakeDirectory(ctx.bookmarkDir + uid + "/option") && ok;
   return ok;
 }
@@ -325,8 +327,9 @@ void RemoveUserData(const RequestContext& ctx, std::string_view id) {
   if (!IsDecimalId(id)) return;
   std::string uid(id);
   DeleteOptions(ctx, uid);
-  for (const std::string* dir :
-       {&ctx.memoDir, &ctx.scheduleDir, &ctx.todoDir, &ctx.bookmarkDir, &ctx.mailDir}) {
+  RemoveMemberDirectory(ctx, uid);
+  RemoveMailDirectory(ctx, uid);
+  for (const std::string* dir : {&ctx.memoDir, &ctx.todoDir, &ctx.bookmarkDir}) {
     RemoveDirectoryTree(*dir + uid);
   }
 }

@@ -4,6 +4,8 @@
 #include "accounts/login.h"
 #include "accounts/options.h"
 #include "accounts/users.h"
+#include "mail/mail.h"
+#include "schedule/schedule.h"
 
 namespace corvane {
 namespace {
@@ -26,9 +28,9 @@ struct Route {
 // belongs to that module.
 constexpr Route kRoutes[] = {
     {"user", UserAction},       {"group", GroupAction},   {"equip", NotBuiltYet},
-    {"schedule", NotBuiltYet},  {"board", NotBuiltYet},   {"address", NotBuiltYet},
+    {"schedule", ScheduleAction}, {"board", NotBuiltYet},   {"address", NotBuiltYet},
     {"todo", NotBuiltYet},      {"memo", NotBuiltYet},    {"field", NotBuiltYet},
-    {"option", OptionAction},   {"mail", NotBuiltYet},    {"bookmark", NotBuiltYet},
+    {"option", OptionAction},   {"mail", MailAction},     {"bookmark", NotBuiltYet},
     {"login", LoginAction},     {"logout", LogoutAction},
 };
 

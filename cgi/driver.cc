@@ -11,6 +11,7 @@
 #include "cgi/cgi_input.h"
 #include "cgi/dispatch.h"
 #include "cgi/error_page.h"
+#include "mail/mail.h"
 #include "pages/render_page.h"
 #include "storage/japanese.h"
 
@@ -124,9 +125,12 @@ void HandleRequest(RequestContext& ctx) {
                                                : "Content-type: application/octet-stream";
     out.AddHeader(type);
     long task = std::atol(ctx.query.GetOr("task", "0").c_str());
-    if (task == 0 || task == 1 || task == 2) {
-      // CSV export and mail attachments are answered by their modules; until
-      // they exist the download is empty.
+    if (task == 0) {
+      ServeAttachment(ctx);
+      return;
+    }
+    if (task == 1 || task == 2) {
+      // The CSV export is not part of this build yet: the download is empty.
       return;
     }
     // Any other task continues as a page: the download header gives way to
@@ -150,6 +154,9 @@ int RunRequest() {
   g_response = &ctx.out;
   SetReadErrorSink(WriteReadError);
   HandleRequest(ctx);
+  // A POP3 session a request opened ends with QUIT, so that deletions on the
+  // server take effect even when no mail tag was rendered.
+  EndMailSession(ctx);
   std::string response = ctx.out.Serialize();
   size_t done = 0;
   while (done < response.size()) {

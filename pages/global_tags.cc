@@ -7,10 +7,12 @@
 #include "accounts/login.h"
 #include "accounts/options.h"
 #include "accounts/users.h"
+#include "mail/mail.h"
 #include "pages/fragments.h"
 #include "pages/html.h"
 #include "pages/top_page.h"
 #include "pages/words.h"
+#include "schedule/schedule.h"
 #include "storage/text.h"
 
 namespace corvane {
@@ -79,9 +81,13 @@ void RenderModuleTag(RequestContext& ctx, std::string_view name) {
     GroupTag(ctx, name);
   } else if (StartsWith(name, "option")) {
     OptionTag(ctx, name);
+  } else if (StartsWith(name, "schedule")) {
+    ScheduleTag(ctx, name);
+  } else if (StartsWith(name, "mail")) {
+    MailTag(ctx, name);
   }
-  // "equip", "board", "address", "schedule", "todo", "memo", "field", "mail",
-  // "bookmark" and "imode" join here as their modules are built.
+  // "equip", "board", "address", "todo", "memo", "field", "bookmark" and
+  // "imode" join here as their modules are built.
 }
 
 // The tags that belong to no module; false when `name` is none of them.

@@ -188,7 +188,7 @@ TEST_F(TagTest, ModuleTagsGoToTheirModules) {
     EXPECT_EQ(Tag(tag), direct.out.body()) << tag;
   }
   // Modules that are not built yet, and names that match nothing, write nothing.
-  for (const char* tag : {"schedule_day", "todo_top", "mailtree", "nosuchtag", "imode_menu"}) {
+  for (const char* tag : {"board_list", "todo_top", "address_list", "nosuchtag", "imode_menu"}) {
     EXPECT_EQ(Tag(tag), "") << tag;
   }
 }

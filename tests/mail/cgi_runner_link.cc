@@ -1,0 +1,1 @@
+#include "tests/cgi/cgi_runner.cc"
