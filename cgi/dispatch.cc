@@ -5,6 +5,8 @@
 #include "accounts/options.h"
 #include "accounts/users.h"
 #include "mail/mail.h"
+#include "schedule/equip.h"
+#include "schedule/field.h"
 #include "schedule/schedule.h"
 
 namespace corvane {
@@ -27,9 +29,9 @@ struct Route {
 // Tested in this order; every action whose name begins with a module's word
 // belongs to that module.
 constexpr Route kRoutes[] = {
-    {"user", UserAction},       {"group", GroupAction},   {"equip", NotBuiltYet},
+    {"user", UserAction},       {"group", GroupAction},   {"equip", EquipAction},
     {"schedule", ScheduleAction}, {"board", NotBuiltYet},   {"address", NotBuiltYet},
-    {"todo", NotBuiltYet},      {"memo", NotBuiltYet},    {"field", NotBuiltYet},
+    {"todo", NotBuiltYet},      {"memo", NotBuiltYet},    {"field", FieldAction},
     {"option", OptionAction},   {"mail", MailAction},     {"bookmark", NotBuiltYet},
     {"login", LoginAction},     {"logout", LogoutAction},
 };

@@ -12,6 +12,8 @@
 #include "pages/html.h"
 #include "pages/top_page.h"
 #include "pages/words.h"
+#include "schedule/equip.h"
+#include "schedule/field.h"
 #include "schedule/schedule.h"
 #include "storage/text.h"
 
@@ -85,9 +87,13 @@ void RenderModuleTag(RequestContext& ctx, std::string_view name) {
     ScheduleTag(ctx, name);
   } else if (StartsWith(name, "mail")) {
     MailTag(ctx, name);
+  } else if (StartsWith(name, "equip")) {
+    EquipTag(ctx, name);
+  } else if (StartsWith(name, "field")) {
+    FieldTag(ctx, name);
   }
-  // "equip", "board", "address", "todo", "memo", "field", "bookmark" and
-  // "imode" join here as their modules are built.
+  // "board", "address", "todo", "memo", "bookmark" and "imode" join here
+  // as their modules are built.
 }
 
 // The tags that belong to no module; false when `name` is none of them.

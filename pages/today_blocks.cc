@@ -9,6 +9,7 @@
 #include "pages/html.h"
 #include "pages/top_page.h"
 #include "pages/words.h"
+#include "schedule/top_blocks.h"
 #include "storage/record.h"
 #include "storage/text.h"
 
@@ -20,12 +21,11 @@ struct DayMemo {
   std::string title;
 };
 
-// The day memos of `member` stored under the fixed-date key "MMDD". Memos
-// belong to the schedule module; until it is part of the build there are
-// none, and the block stays empty.
-std::vector<DayMemo> FixedDateMemos(RequestContext& /*ctx*/, std::string_view /*member*/,
-                                    std::string_view /*monthDay*/) {
-  return {};
+// The day memos of `member` stored under the fixed-date key "MMDD".
+std::vector<DayMemo> FixedDateMemos(RequestContext& ctx, std::string_view member, std::string_view monthDay) {
+  std::vector<DayMemo> memos;
+  for (std::string& title : FixedDateMemoTitles(ctx, member, monthDay)) memos.push_back({std::move(title)});
+  return memos;
 }
 
 std::string MonthDayKey(const DateInfo& date) {

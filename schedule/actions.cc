@@ -376,7 +376,8 @@ std::optional<std::string> MemberByName(const RequestContext& ctx, const std::st
 bool AddMember(RequestContext& ctx, const std::string& user) {
   const std::string* name = ctx.post.Get("addmembername");
   std::optional<std::string> disp = ListNumber(ctx.post.Get("disp"));
-  if (!name || !disp) return true;
+  // An empty name would match a record that lacks the field.
+  if (!name || name->empty() || !disp) return true;
   ScheduleStore store(ctx);
   Record lists = store.ReadDisplayLists(user).value_or(Record());
   std::string field = "displist" + *disp;
@@ -397,8 +398,11 @@ bool SaveList(RequestContext& ctx, const std::string& user) {
   std::string name = Cut(*posted, kEntryTitleLimit);
   ScheduleStore store(ctx);
   Record lists = store.ReadDisplayLists(user).value_or(Record());
-  const std::string* list = lists.Get("displist" + *disp);
-  if (!list) return true;
+  // A list the views show as the user alone (none stored, or empty) is
+  // saved as that, so that what the page offered to save is saved.
+  const std::string* stored = lists.Get("displist" + *disp);
+  std::string shown = stored && !stored->empty() ? *stored : user;
+  const std::string* list = &shown;
   Record options = store.ReadOptions(user).value_or(Record());
 
   // A name already saved is saved over; otherwise the first free number.

@@ -6,8 +6,13 @@
 
 #include "accounts/login.h"
 #include "schedule/day_view.h"
+#include "schedule/display_lists.h"
 #include "schedule/entry_pages.h"
+#include "schedule/memo_pages.h"
+#include "schedule/month_view.h"
+#include "schedule/options_page.h"
 #include "schedule/schedule.h"
+#include "schedule/week_view.h"
 
 namespace corvane {
 
@@ -26,6 +31,28 @@ void ScheduleTag(RequestContext& ctx, std::string_view tag) {
     WriteEntryForm(ctx, *user);
   } else if (tag == "schedule_show") {
     WriteEntryPage(ctx, *user);
+  } else if (tag == "schedule_week") {
+    WriteWeekView(ctx, *user);
+  } else if (tag == "schedule_month") {
+    WriteMonthView(ctx, *user);
+  } else if (tag == "schedule_option") {
+    WriteOptionsPage(ctx, *user);
+  } else if (tag == "schedule_viewselect") {
+    WriteViewSelectPage(ctx, *user);
+  } else if (tag == "schedule_viewsave") {
+    WriteViewSavePage(ctx, *user);
+  } else if (tag == "schedule_viewdelete") {
+    WriteViewDeletePage(ctx, *user);
+  } else if (tag == "schedule_viewmodify") {
+    WriteViewModifyPage(ctx, *user);
+  } else if (tag == "schedule_newmemo") {
+    WriteNewMemoForm(ctx, *user);
+  } else if (tag == "schedule_memoedit") {
+    WriteMemoEditForm(ctx, *user);
+  } else if (tag == "schedule_memoview") {
+    WriteMemoView(ctx, *user);
+  } else if (tag == "schedule_memolist") {
+    WriteMemoList(ctx, *user);
   }
   // The week, month, options, memo and display-list pages ("schedule_week",
   // "schedule_month", "schedule_option", "schedule_newmemo",

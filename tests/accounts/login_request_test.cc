@@ -229,13 +229,13 @@ TEST_F(LoginRequestTest, ActionsGoToTheModuleOfTheirPrefix) {
   EXPECT_NE(r.body.find("<p>※登録には、管理者権限が必要です。</p>"), std::string::npos);
 
   // Modules not in this build, and names that belong to no module, do nothing.
-  for (const char* action : {"xyz", "bookmarkx", "boardwrite", "todo_add", "fieldregist", "logi"}) {
+  for (const char* action : {"xyz", "bookmarkx", "boardwrite", "todo_add", "memoregist", "logi"}) {
     r = Get(std::string("html=who&action=") + action);
     EXPECT_EQ(r.body, "result=\nuser=-1\n\n") << action;
   }
-  // The calendar and mail modules answer for their prefixes: without a login
+  // The calendar, whereabouts and mail modules answer for their prefixes: without a login
   // they refuse.
-  for (const char* action : {"schedule_add", "mailsendreceive"}) {
+  for (const char* action : {"schedule_add", "mailsendreceive", "fieldregist"}) {
     r = Get(std::string("html=who&action=") + action);
     EXPECT_NE(r.body.find("Error:03"), std::string::npos) << action;
   }

@@ -482,8 +482,8 @@ TEST_F(DayViewTest, WithoutLoginOnlyTheNoticeIsWritten) {
   home.NewRequest();
   ScheduleTag(home.ctx, "schedule_day");
   EXPECT_EQ(home.Body(), "<p>※カレンダーを見るにはログインが必要です。</p>");
-  // Tags of pages still to come write nothing for a logged-in user.
-  EXPECT_EQ(Render(taro, {}, "schedule_week"), "");
+  // Tags no page has write nothing for a logged-in user.
+  EXPECT_EQ(Render(taro, {}, "schedule_weekly"), "");
   EXPECT_EQ(Render(taro, {}, "schedule_nosuchtag"), "");
 }
 
