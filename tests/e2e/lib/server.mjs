@@ -2,7 +2,7 @@
 // loopback port. Every test file starts its own and stops it in after(), so a
 // failing test never leaves a server or a home directory behind.
 import { spawn, execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import { createServer } from 'node:net';
 import { dirname, join, resolve } from 'node:path';
@@ -156,4 +156,58 @@ export function request(server, path, { method = 'GET', headers = {}, body } = {
     req.on('error', fail);
     req.end(body);
   });
+}
+
+// A throw-away POP3 server (Dovecot, through scripts/pop3-server) with the
+// given accounts ({ name: password }). Messages are delivered the maildir way
+// (written under tmp/, renamed into new/), so the server never sees half a
+// message. holds(user) counts what the server still keeps for a user.
+export async function startPop3Server(accounts) {
+  const dir = mkdtempSync('/tmp/corvane-pop3-e2e-');
+  const pairs = Object.entries(accounts).map(([name, password]) => `${name}:${password}`);
+  // The port comes back through a file: the daemon inherits the script's
+  // output, so a pipe would stay open for as long as Dovecot runs.
+  const logFile = join(dir, 'start.out');
+  const out = openSync(logFile, 'w');
+  let port;
+  try {
+    execFileSync('bash', [join(repoRoot, 'scripts', 'pop3-server'), 'start', dir, ...pairs], {
+      stdio: ['ignore', out, out],
+    });
+    port = Number(readFileSync(join(dir, 'port'), 'utf8').trim());
+  } catch (err) {
+    const log = existsSync(logFile) ? readFileSync(logFile, 'utf8') : '';
+    rmSync(dir, { recursive: true, force: true });
+    throw new Error(`pop3-server did not start: ${err.message}\n${log}`);
+  } finally {
+    closeSync(out);
+  }
+  const box = (user) => join(dir, 'home', user, 'Maildir');
+  let serial = 0;
+  const pop3 = {
+    dir,
+    port,
+    deliver(user, text) {
+      const name = `${Date.now()}.e2e${++serial}.localhost`;
+      const tmp = join(box(user), 'tmp', name);
+      writeFileSync(tmp, text, { mode: 0o666 });
+      renameSync(tmp, join(box(user), 'new', name));
+    },
+    holds(user) {
+      return ['new', 'cur'].reduce(
+        (n, sub) => n + readdirSync(join(box(user), sub)).filter((f) => !f.startsWith('.')).length, 0);
+    },
+    stop() {
+      live.delete(pop3);
+      try {
+        execFileSync('bash', [join(repoRoot, 'scripts', 'pop3-server'), 'stop', dir], { stdio: 'ignore' });
+      } finally {
+        rmSync(dir, { recursive: true, force: true });
+      }
+    },
+  };
+  // Stopped on the way out like the web servers, should the tests end early.
+  pop3.kill = pop3.stop;
+  live.add(pop3);
+  return pop3;
 }
