@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "storage/data_file.h"
+
 namespace corvane {
 namespace {
 
@@ -96,10 +98,14 @@ std::optional<MessageSummary> ListSummary(const MailBox& box, std::string_view i
   if (!IsMailNumber(id)) return std::nullopt;
   std::error_code error;
   auto fileSize = std::filesystem::file_size(box.records().PathOf(id), error);
-  for (int pieces = 1; pieces <= kMaxHeadPieces; ++pieces) {
-    std::optional<std::string> text = ReadMessageHead(box, id, pieces);
+  // A list needs only the header of each message, and most headers fit in
+  // the first 2 KiB: deciphering no more than that keeps a folder of
+  // thousands of messages quick to sort.
+  const size_t most = static_cast<size_t>(kMaxHeadPieces) * 8192;
+  for (size_t limit = 2048;; limit = std::min(limit * 4, most)) {
+    std::optional<std::string> text = ReadDataFileHead(box.records().PathOf(id), limit);
     if (!text) return std::nullopt;
-    bool complete = error || fileSize <= static_cast<std::uintmax_t>(pieces) * 8192;
+    bool complete = error || fileSize <= limit;
     bool opened = false;
     std::string header;
     HeadScan scan = ScanRecordHead(*text, complete, &opened, &header);
@@ -111,8 +117,8 @@ std::optional<MessageSummary> ListSummary(const MailBox& box, std::string_view i
       ReadSummaryHeaders(header, &s);
       return s;
     }
-    if (pieces == kMaxHeadPieces) break;
-    std::fputs("CorvanE Mail:warning:try to read more for mail header..\n", stderr);
+    if (limit >= most) break;
+    if (limit >= 8192) std::fputs("CorvanE Mail:warning:try to read more for mail header..\n", stderr);
   }
   return std::nullopt;
 }
