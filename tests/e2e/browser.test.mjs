@@ -4,9 +4,9 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
+import { chromiumOptions } from './lib/browser.mjs';
 import { startServer } from './lib/server.mjs';
 
-const chromiumBin = process.env.CHROMIUM_BIN || '/usr/bin/chromium';
 // Written for people to look at; nothing compares it.
 const screenshot = process.env.CORVANE_SCREENSHOT || '/tmp/corvane-index.png';
 const CGI = '/cgi-bin/corvane.cgi';
@@ -18,24 +18,7 @@ let context;
 before(async () => {
   server = await startServer();
   profile = mkdtempSync('/tmp/corvane-chromium-');
-  // The machine has no network: without these flags Chromium keeps trying
-  // to reach its update and sync services.
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumBin,
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-proxy-server',
-    ],
-    viewport: { width: 800, height: 480 },
-  });
+  context = await chromium.launchPersistentContext(profile, chromiumOptions({ width: 800, height: 480 }));
 });
 
 after(async () => {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
+import { chromiumOptions } from './lib/browser.mjs';
 import { adminPassword, request, startPop3Server, startServer } from './lib/server.mjs';
 
 const CGI = '/cgi-bin/corvane.cgi';
@@ -18,14 +19,7 @@ before(async () => {
   server = await startServer();
   pop3 = await startPop3Server({ alice: 'alice-pw', bob: 'bob-pw' });
   profile = mkdtempSync('/tmp/corvane-chromium-');
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
-    headless: true,
-    acceptDownloads: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-proxy-server'],
-    viewport: { width: 1000, height: 700 },
-  });
+  context = await chromium.launchPersistentContext(profile, chromiumOptions({ width: 1000, height: 700 }));
 });
 
 after(async () => {

@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
+import { chromiumOptions } from './lib/browser.mjs';
 import { adminPassword, startServer } from './lib/server.mjs';
 
 const CGI = '/cgi-bin/corvane.cgi';
@@ -17,13 +18,7 @@ let context;
 before(async () => {
   server = await startServer();
   profile = mkdtempSync('/tmp/corvane-chromium-');
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM_BIN || '/usr/bin/chromium',
-    headless: true,
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-proxy-server'],
-    viewport: { width: 1000, height: 700 },
-  });
+  context = await chromium.launchPersistentContext(profile, chromiumOptions({ width: 1000, height: 700 }));
 });
 
 after(async () => {
