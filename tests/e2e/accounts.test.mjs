@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumOptions } from './lib/browser.mjs';
+import { CGI, frame, login, logout, submit } from './lib/ui.mjs';
 import { adminPassword, startServer } from './lib/server.mjs';
 
-const CGI = '/cgi-bin/corvane.cgi';
 let server;
 let profile;
 let context;
@@ -24,43 +24,6 @@ after(async () => {
   await server?.stop();
 });
 
-async function frame(page, name) {
-  const f = page.frame({ name });
-  assert.ok(f, `no frame "${name}"`);
-  await f.waitForLoadState('load');
-  return f;
-}
-
-// Logs in through the login form of the top page; resolves once the new
-// frameset has loaded.
-async function login(page, account, password) {
-  await page.goto(`${server.url}${CGI}`);
-  const main = await frame(page, 'main');
-  await main.fill('input[name=account]', account);
-  await main.fill('input[name=password]', password);
-  await Promise.all([page.waitForNavigation(), main.click('input[type=submit]')]);
-  return frame(page, 'main');
-}
-
-// Clicks the first logoff link found in any frame.
-async function logout(page) {
-  for (const f of page.frames()) {
-    const link = f.locator('a[href*="action=logout"]');
-    if (await link.count()) {
-      await Promise.all([page.waitForNavigation(), link.first().click()]);
-      await frame(page, 'main');
-      return;
-    }
-  }
-  assert.fail('no logoff link on the page');
-}
-
-// Submits a form in a frame and waits for the frame's next page.
-async function submit(f, selector = 'input[type=submit]') {
-  await Promise.all([f.waitForNavigation(), f.click(selector)]);
-  await f.waitForLoadState('load');
-}
-
 async function userCookie() {
   return (await context.cookies(`${server.url}${CGI}`)).find((c) => c.name === 'userid');
 }
@@ -69,7 +32,7 @@ test('administrator registers a group and a user; the user logs in and edits his
   const page = await context.newPage();
 
   // The administrator's frames, with a real cookie as the browser keeps it.
-  let main = await login(page, 'admin', adminPassword);
+  let main = await login(server, page, 'admin', adminPassword);
   assert.equal(new URL(main.url()).searchParams.get('html'), 'administration/option/user_list_set');
   const adminCookie = await userCookie();
   assert.ok(adminCookie, 'no userid cookie after login');
@@ -103,7 +66,7 @@ test('administrator registers a group and a user; the user logs in and edits his
   assert.equal(await userCookie(), undefined, 'logout leaves the cookie');
 
   // The user sees the today page with his name and today's date.
-  main = await login(page, 'tanaka', 'pw-1234');
+  main = await login(server, page, 'tanaka', 'pw-1234');
   assert.equal(new URL(main.url()).searchParams.get('html'), 'today/index');
   const now = new Date();
   const today = await main.textContent('body');
@@ -122,7 +85,7 @@ test('administrator registers a group and a user; the user logs in and edits his
 
   // A wrong password brings the login page back with its warning.
   await logout(page);
-  main = await login(page, 'tanaka', 'wrong-pw');
+  main = await login(server, page, 'tanaka', 'wrong-pw');
   assert.equal(new URL(main.url()).searchParams.get('incorrect'), 'on');
   assert.ok((await main.textContent('body')).includes('※パスワードが違います'));
   assert.equal(await userCookie(), undefined);

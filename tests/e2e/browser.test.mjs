@@ -5,11 +5,11 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumOptions } from './lib/browser.mjs';
+import { CGI, frame } from './lib/ui.mjs';
 import { startServer } from './lib/server.mjs';
 
 // Written for people to look at; nothing compares it.
 const screenshot = process.env.CORVANE_SCREENSHOT || '/tmp/corvane-index.png';
-const CGI = '/cgi-bin/corvane.cgi';
 
 let server;
 let profile;
@@ -26,14 +26,6 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
   await server?.stop();
 });
-
-// The named frame of the top page once its document has loaded.
-async function frame(page, name) {
-  const f = page.frame({ name });
-  assert.ok(f, `no frame "${name}"`);
-  await f.waitForLoadState('load');
-  return f;
-}
 
 test('the start page opens the login frames and reads as Japanese', async () => {
   const page = await context.newPage();

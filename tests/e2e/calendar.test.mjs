@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumOptions } from './lib/browser.mjs';
+import { CGI, frame, login, logout } from './lib/ui.mjs';
 import { adminPassword, startServer } from './lib/server.mjs';
 
-const CGI = '/cgi-bin/corvane.cgi';
 let server;
 let profile;
 let context;
@@ -31,34 +31,6 @@ after(async () => {
 });
 
 // --- the browser ----------------------------------------------------------------
-
-async function frame(page, name) {
-  const f = page.frame({ name });
-  assert.ok(f, `no frame "${name}"`);
-  await f.waitForLoadState('load');
-  return f;
-}
-
-async function login(page, account, password) {
-  await page.goto(`${server.url}${CGI}`);
-  const main = await frame(page, 'main');
-  await main.fill('input[name=account]', account);
-  await main.fill('input[name=password]', password);
-  await Promise.all([page.waitForNavigation(), main.click('input[type=submit]')]);
-  return frame(page, 'main');
-}
-
-async function logout(page) {
-  for (const f of page.frames()) {
-    const link = f.locator('a[href*="action=logout"]');
-    if (await link.count()) {
-      await Promise.all([page.waitForNavigation(), link.first().click()]);
-      await frame(page, 'main');
-      return;
-    }
-  }
-  assert.fail('no logoff link on the page');
-}
 
 // Clicks something of the main frame that loads the main frame again.
 async function follow(main, locator, clickOptions = {}) {
@@ -190,7 +162,7 @@ test('facility, holiday, display lists and the whereabouts board', async () => {
   const [tueText, wedText] = [ymd(tue), ymd(wed)];
 
   // --- the administrator: users, a meeting room, a holiday -----------------------
-  let main = await login(page, 'admin', adminPassword);
+  let main = await login(server, page, 'admin', adminPassword);
   await registerUser(main, userA);
   await registerUser(main, userB);
 
@@ -218,7 +190,7 @@ test('facility, holiday, display lists and the whereabouts board', async () => {
   // --- two bookings of the room for the same hour ----------------------------------
   let facility;
   for (const [user, title] of [[userA, '定例会議'], [userB, '来客対応']]) {
-    main = await login(page, user.account, user.password);
+    main = await login(server, page, user.account, user.password);
     main = await navigate(page, 'schedule/day');
     await show(main, `html=schedule/day&date=${tueText}`);
     assert.deepEqual(await columnNames(main), [user.name]);
@@ -270,7 +242,7 @@ test('facility, holiday, display lists and the whereabouts board', async () => {
   await logout(page);
 
   // --- the saved list in the week and month views, after a new login -------------
-  main = await login(page, userB.account, userB.password);
+  main = await login(server, page, userB.account, userB.password);
   main = await navigate(page, 'schedule/day');
   await show(main, `html=schedule/day&date=${tueText}`);
   assert.deepEqual(await columnNames(main), [userB.name, userA.name, room]);
@@ -315,7 +287,7 @@ test('facility, holiday, display lists and the whereabouts board', async () => {
   await logout(page);
 
   // --- the whereabouts board ------------------------------------------------------
-  main = await login(page, userA.account, userA.password);
+  main = await login(server, page, userA.account, userA.password);
   assert.equal(q(main, 'html'), 'today/index');
   assert.ok((await body(main)).includes('■行き先案内板'));
   await follow(main, main.locator('a[href*="html=field/field_regist"]', { hasText: userA.name }));
@@ -327,7 +299,7 @@ test('facility, holiday, display lists and the whereabouts board', async () => {
   await follow(main, main.locator('input[type=submit][value="外出"]'));
   await logout(page);
 
-  main = await login(page, userB.account, userB.password);
+  main = await login(server, page, userB.account, userB.password);
   assert.equal(q(main, 'html'), 'today/index');
   const nameRow = main.locator('tr', { has: main.locator('a[href*="html=field/field_regist"]', { hasText: userA.name }) });
   const where = nameRow.locator('xpath=following-sibling::tr[1]');

@@ -7,9 +7,9 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumOptions } from './lib/browser.mjs';
+import { CGI, frame, login, submit } from './lib/ui.mjs';
 import { adminPassword, request, startPop3Server, startServer } from './lib/server.mjs';
 
-const CGI = '/cgi-bin/corvane.cgi';
 let server;
 let pop3;
 let profile;
@@ -229,27 +229,6 @@ test('fetching through Apache stores every kind of message and leaves the server
 
 // --- In the browser --------------------------------------------------------
 
-async function frame(p, name) {
-  const f = p.frame({ name });
-  assert.ok(f, `no frame "${name}"`);
-  await f.waitForLoadState('load');
-  return f;
-}
-
-async function login(p, account, password) {
-  await p.goto(`${server.url}${CGI}`);
-  const main = await frame(p, 'main');
-  await main.fill('input[name=account]', account);
-  await main.fill('input[name=password]', password);
-  await Promise.all([p.waitForNavigation(), main.click('input[type=submit]')]);
-  return frame(p, 'main');
-}
-
-async function submit(f, selector = 'input[type=submit]') {
-  await Promise.all([f.waitForNavigation(), f.click(selector)]);
-  await f.waitForLoadState('load');
-}
-
 // Clicks something in `f` that opens a pop-up window; resolves with the
 // loaded window.
 async function popup(p, f, selector) {
@@ -269,7 +248,7 @@ test('a user sets up the account, reads a Japanese message, saves its attachment
   const p = await context.newPage();
 
   // The administrator registers the user.
-  let main = await login(p, 'admin', adminPassword);
+  let main = await login(server, p, 'admin', adminPassword);
   await main.goto(`${server.url}${CGI}?html=administration/option/user_regist`);
   await main.fill('input[name=account]', 'suzuki');
   await main.fill('input[name=pass1]', 'pw-5678');
@@ -284,7 +263,7 @@ test('a user sets up the account, reads a Japanese message, saves its attachment
   pop3.deliver('bob', 'Subject: plain\n\nsecond message\n');
 
   // The mail window, through the menu.
-  main = await login(p, 'suzuki', 'pw-5678');
+  main = await login(server, p, 'suzuki', 'pw-5678');
   const nav = await frame(p, 'nav');
   await Promise.all([main.waitForNavigation(), nav.click('a[href*="html=mail/index"]')]);
   await main.waitForLoadState('load');

@@ -8,9 +8,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { chromiumOptions } from './lib/browser.mjs';
+import { CGI, frame, login, logout, submit } from './lib/ui.mjs';
 import { adminPassword, startServer } from './lib/server.mjs';
 
-const CGI = '/cgi-bin/corvane.cgi';
 let server;
 let profile;
 let context;
@@ -26,39 +26,6 @@ after(async () => {
   if (profile) rmSync(profile, { recursive: true, force: true });
   await server?.stop();
 });
-
-async function frame(page, name) {
-  const f = page.frame({ name });
-  assert.ok(f, `no frame "${name}"`);
-  await f.waitForLoadState('load');
-  return f;
-}
-
-async function login(page, account, password) {
-  await page.goto(`${server.url}${CGI}`);
-  const main = await frame(page, 'main');
-  await main.fill('input[name=account]', account);
-  await main.fill('input[name=password]', password);
-  await Promise.all([page.waitForNavigation(), main.click('input[type=submit]')]);
-  return frame(page, 'main');
-}
-
-async function logout(page) {
-  for (const f of page.frames()) {
-    const link = f.locator('a[href*="action=logout"]');
-    if (await link.count()) {
-      await Promise.all([page.waitForNavigation(), link.first().click()]);
-      await frame(page, 'main');
-      return;
-    }
-  }
-  assert.fail('no logoff link on the page');
-}
-
-async function submit(f, selector = 'input[type=submit]') {
-  await Promise.all([f.waitForNavigation(), f.click(selector)]);
-  await f.waitForLoadState('load');
-}
 
 async function registerUser(main, { account, password, name, furigana }) {
   await main.goto(`${server.url}${CGI}?html=administration/option/user_regist`);
@@ -140,13 +107,13 @@ test('entries are added, moved and deleted through the pop-ups; a private one is
   page.on('dialog', (d) => d.accept());
   context.on('page', (p) => p.on('dialog', (d) => d.accept()));
 
-  let main = await login(page, 'admin', adminPassword);
+  let main = await login(server, page, 'admin', adminPassword);
   await registerUser(main, userA);
   await registerUser(main, userB);
   await logout(page);
 
   // --- A keeps his day -------------------------------------------------------
-  await login(page, userA.account, userA.password);
+  await login(server, page, userA.account, userA.password);
   main = await openDayView(page);
   const today = await shownDate(main);
   assert.ok((await body(main)).includes(userA.name), 'the own column is missing');
@@ -228,7 +195,7 @@ test('entries are added, moved and deleted through the pop-ups; a private one is
   await logout(page);
 
   // --- B looks at A's calendar ----------------------------------------------
-  await login(page, userB.account, userB.password);
+  await login(server, page, userB.account, userB.password);
   main = await openDayView(page);
   assert.equal(await shownDate(main), today);
   // A joins B's display list by name, through the field of the member row.
