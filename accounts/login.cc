@@ -64,16 +64,48 @@ std::vector<std::string> ListedUsers(const RequestContext& ctx) {
 }
 
 // A user id counts only while the user exists: listed and with a record.
-bool IsExistingUser(const RequestContext& ctx, std::string_view id) {
-  if (!IsUserIdText(id)) return false;
-  if (ListIndex(ListedUsers(ctx), id) < 0) return false;
-  return RecordDir(ctx.userDir).ReadRecord(id).has_value();
+// The user a deciphered login value names: "<id>.<login key>", or a bare id
+// for a user who has never logged in since keys were given out. Ids of
+// deleted users are handed out again; the key, new for every user, keeps a
+// deleted user's cookie from logging in whoever gets his id next.
+std::optional<std::string> UserOfLoginValue(const RequestContext& ctx, std::string_view value) {
+  size_t dot = value.find('.');
+  std::string_view id = value.substr(0, dot);
+  std::string_view key = dot == std::string_view::npos ? std::string_view() : value.substr(dot + 1);
+  if (!IsUserIdText(id)) return std::nullopt;
+  if (ListIndex(ListedUsers(ctx), id) < 0) return std::nullopt;
+  std::optional<Record> record = RecordDir(ctx.userDir).ReadRecord(id);
+  if (!record) return std::nullopt;
+  if (record->GetOr("loginkey") != key) return std::nullopt;
+  return std::string(id);
 }
 
 std::optional<std::string> UserFromCookie(const RequestContext& ctx) {
-  std::optional<std::string> id = GetCookie(ctx, "userid");
-  if (id && IsExistingUser(ctx, *id)) return id;
-  return std::nullopt;
+  std::optional<std::string> value = GetCookie(ctx, "userid");
+  if (!value) return std::nullopt;
+  return UserOfLoginValue(ctx, *value);
+}
+
+// The value a login token carries for `id`, giving the user his login key
+// at his first login.
+std::string LoginValueOf(const RequestContext& ctx, const std::string& id) {
+  RecordDir users(ctx.userDir);
+  std::optional<Record> record = users.ReadRecord(id);
+  if (!record) return id;
+  std::string key = record->GetOr("loginkey");
+  if (key.empty()) {
+    uint8_t bytes[8];
+    randombytes_buf(bytes, sizeof bytes);
+    static const char kHex[] = "0123456789abcdef";
+    for (uint8_t b : bytes) {
+      key += kHex[b >> 4];
+      key += kHex[b & 15];
+    }
+    record->Set("loginkey", key);
+    // Without the key on disk the login still works, by the bare id.
+    if (!users.WriteRecord(id, *record)) return id;
+  }
+  return id + "." + key;
 }
 
 bool SodiumReady() {
@@ -210,9 +242,9 @@ std::optional<std::string> ResolveLoginUser(RequestContext& ctx) {
 std::optional<std::string> ResolveMobileUser(RequestContext& ctx) {
   const std::string* token = ctx.query.Get("id");
   if (!token) return std::nullopt;
-  std::optional<std::string> id = DecipherToken(*token);
-  if (id && IsExistingUser(ctx, *id)) return id;
-  return std::nullopt;
+  std::optional<std::string> value = DecipherToken(*token);
+  if (!value) return std::nullopt;
+  return UserOfLoginValue(ctx, *value);
 }
 
 bool IsAdministrator(RequestContext& ctx) {
@@ -295,9 +327,9 @@ bool LoginAction(RequestContext& ctx, std::string_view) {
     return true;
   }
   if (IsMobile(ctx)) {
-    ctx.query.Set("id", LoginToken(*id));
+    ctx.query.Set("id", LoginToken(LoginValueOf(ctx, *id)));
   } else {
-    SetCookie(ctx, "userid", *id);
+    SetCookie(ctx, "userid", LoginValueOf(ctx, *id));
   }
   // The page of this request belongs to the user who just logged in, even
   // when the browser still carried another user's cookie.

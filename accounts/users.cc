@@ -119,6 +119,8 @@ std::optional<Record> BuildRecord(RequestContext& ctx, FormKind kind, std::strin
       account = stored->GetOr("account");
     }
     record.Set("account", account);
+    // The login key stays with the user: editing his data keeps him logged in.
+    if (const std::string* key = stored->Get("loginkey")) record.Set("loginkey", *key);
     if (pass1->empty() && pass2->empty()) {
       record.Set("password", stored->GetOr("password"));
     } else if (*pass1 != *pass2) {

@@ -61,6 +61,14 @@ class LoginRequestTest : public ::testing::Test {
     return *CreateItem(*users, r);
   }
 
+  // The token a login hands out: the id and the login key the user was
+  // given at his first login.
+  std::string TokenOf(const std::string& id) {
+    std::string key = users->ReadRecord(id)->GetOr("loginkey");
+    EXPECT_EQ(key.size(), 16u) << "no login key for " << id;
+    return LoginToken(id + "." + key);
+  }
+
   CgiResult Post(const std::string& query, const std::string& body, const std::string& cookie = "",
                  const std::string& agent = "") {
     auto env = home.Env(query);
@@ -86,7 +94,7 @@ class LoginRequestTest : public ::testing::Test {
 TEST_F(LoginRequestTest, GoodLoginSetsTheCookieAndShowsTheUser) {
   CgiResult r = Post("html=who&action=login", "account=taro&password=Pass1");
   EXPECT_EQ(r.status, 0);
-  std::string token = LoginToken(taro);
+  std::string token = TokenOf(taro);
   EXPECT_EQ(HeadersNamed(r, "Set-Cookie"),
             std::vector<std::string>{"Set-Cookie: userid=" + token + "; Path=/cgi-bin/; HttpOnly; SameSite=Lax"});
   EXPECT_EQ(r.body, "<META HTTP-EQUIV=\"Set-Cookie\" CONTENT=\"userid=" + token + ";path=/cgi-bin/;\">\n" +
@@ -202,12 +210,30 @@ TEST_F(LoginRequestTest, CookiesThatNameNoExistingUserAreLoggedOut) {
   EXPECT_EQ(r.body, "result=\nuser=" + taro + "\n\n");
 }
 
+TEST_F(LoginRequestTest, ADeletedUsersCookieDoesNotLogInTheNextUserOfHisId) {
+  std::string id = AddUser("leaver", HashPassword("pw-1"));
+  CgiResult r = Post("html=who&action=login", "account=leaver&password=pw-1");
+  std::string cookie = "userid=" + TokenOf(id);
+  EXPECT_EQ(Get("html=who", cookie).body, "result=\nuser=" + id + "\n\n");
+
+  // He is deleted; a new user gets his id back.
+  ASSERT_EQ(RemoveItem(*users, id), 1);
+  EXPECT_EQ(AddUser("newcomer", HashPassword("pw-2")), id);
+  EXPECT_EQ(Get("html=who", cookie).body, "result=\nuser=-1\n\n");
+
+  // Still nobody once the newcomer has logged in and got his own key; the
+  // newcomer's own cookie works.
+  r = Post("html=who&action=login", "account=newcomer&password=pw-2");
+  EXPECT_EQ(Get("html=who", cookie).body, "result=\nuser=-1\n\n");
+  EXPECT_EQ(Get("html=who", "userid=" + TokenOf(id)).body, "result=\nuser=" + id + "\n\n");
+}
+
 TEST_F(LoginRequestTest, HandsetLoginCarriesTheTokenInId) {
   home.AddTemplate("imode/menu.html", "menu [!& relay_id] user=[!& userid] [!& actionresult]");
   CgiResult r = Post("html=imode/menu&action=login", "account=taro&password=Pass1", "", kDocomo);
   EXPECT_TRUE(HeadersNamed(r, "Set-Cookie").empty());
   EXPECT_EQ(Count(r.body, "<META"), 0u);
-  std::string token = LoginToken(taro);
+  std::string token = TokenOf(taro);
   EXPECT_EQ(r.body, "menu <input type=hidden name=\"id\" value=\"" + token + "\"> user=" + token + " login " + taro +
                         "\n\n");
 

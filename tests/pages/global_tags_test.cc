@@ -635,7 +635,10 @@ TEST_F(TopPageRequestTest, AFailedLoginShowsTheLoginPageWithItsMessage) {
   env["CONTENT_LENGTH"] = std::to_string(body.size());
   r = testing::RunCgi(env, body);
   EXPECT_TRUE(Has(r.body, "<FRAME NAME=\"main\" SRC=\"/cgi-bin/corvane.cgi?html=today/index\""));
-  EXPECT_TRUE(Has(r.headers, "Set-Cookie: userid=" + LoginToken("1")));
+  // The cookie carries the id and the login key the user got at this login.
+  std::string key = RecordDir(home.dir() + "/data/user/").ReadRecord("1")->GetOr("loginkey");
+  ASSERT_EQ(key.size(), 16u);
+  EXPECT_TRUE(Has(r.headers, "Set-Cookie: userid=" + LoginToken("1." + key)));
 }
 
 }  // namespace
