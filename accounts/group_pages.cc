@@ -5,6 +5,7 @@
 
 #include "accounts/custom_items.h"
 #include "accounts/groups.h"
+#include "accounts/list_pages.h"
 #include "accounts/login.h"
 #include "pages/fragments.h"
 #include "pages/html.h"
@@ -24,31 +25,9 @@ const std::string* ParamOf(const RequestContext& ctx, std::string_view name) {
   return value ? value : ctx.query.Get(name);
 }
 
-std::string Font(std::string_view text) {
-  return std::string("<FONT SIZE=\"2\" FACE=\"") + kJapaneseFont + "\">" + std::string(text) + "</FONT>";
-}
-
-std::string Buttons() {
-  return std::string("<INPUT TYPE=\"submit\" NAME=\"yes\" VALUE=\"OK\" STYLE=\"font-family:") + kButtonFont +
-         "\"> <INPUT TYPE=\"reset\" NAME=\"no\" VALUE=\"キャンセル\" onClick=\"history.back()\""
-         " STYLE=\"font-family:" +
-         kButtonFont + "\">";
-}
-
 // Every listed user but the administrator, sorted by furigana.
 std::vector<Record> ListedUsers(const RequestContext& ctx) {
   return LoadItemsExceptAdmin(RecordDir(ctx.userDir), "furigana", false);
-}
-
-// A band across the form table: the title, the link to the item form editor
-// and the help link.
-void FormBand(RequestContext& ctx, std::string_view title) {
-  Response& out = ctx.out;
-  out.Write(std::string("<TR><TD COLSPAN=\"2\" BGCOLOR=\"") + kLabelColor + "\"><FONT SIZE=\"2\" COLOR=\"" +
-            kLabelTextColor + "\" FACE=\"" + kJapaneseFont + "\"><B>■ " + std::string(title) + "</B> &nbsp; <A HREF=\"" +
-            ctx.scriptUrl + "?html=administration/option/group_form\">フォーム編集</A> ");
-  HelpLink(ctx, "setup");
-  out.Write("</FONT></TD></TR>\n");
 }
 
 // The register form (group == nullptr) or the edit form of `id`.
@@ -59,15 +38,9 @@ void WriteGroupForm(RequestContext& ctx, const std::string& id, const Record* gr
             "\">\n");
   if (group) out.Write("<INPUT TYPE=\"hidden\" NAME=\"groupid\" VALUE=\"" + EscapeAttribute(id) + "\">\n");
   out.Write("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
-  FormBand(ctx, group ? "グループ情報編集" : "新規グループ登録");
-  std::string name = group ? EscapeAttribute(group->GetOr("name")) : "";
-  std::string furigana = group ? EscapeAttribute(group->GetOr("furigana")) : "";
-  LabelValueRow(ctx, "グループ名",
-                "<INPUT TYPE=\"text\" NAME=\"name\" SIZE=\"20\" MAXLENGTH=\"30\" VALUE=\"" + name +
-                    "\"> (30字以内・記入必須)");
-  LabelValueRow(ctx, "ふりがな:",
-                "<INPUT TYPE=\"text\" NAME=\"furigana\" SIZE=\"20\" MAXLENGTH=\"30\" VALUE=\"" + furigana +
-                    "\"> (30字以内・記入必須)");
+  WriteItemFormBand(ctx, ctx.scriptUrl, group ? "グループ情報編集" : "新規グループ登録",
+                    "administration/option/group_form");
+  WriteNameInputRows(ctx, "グループ名", group);
   WriteCustomItemInputs(ctx, ReadCustomItems(ctx.groupDir), group);
   std::vector<std::string> members = group ? MembersOfGroup(ctx, id) : std::vector<std::string>();
   std::string boxes;
@@ -78,7 +51,7 @@ void WriteGroupForm(RequestContext& ctx, const std::string& id, const Record* gr
              "</LABEL><BR>\n";
   }
   LabelValueRow(ctx, "メンバー", boxes);
-  out.Write("</TABLE>\n<P ALIGN=\"CENTER\">" + Buttons() + "</P>\n</FORM>\n");
+  out.Write("</TABLE>\n<P ALIGN=\"CENTER\">" + OkCancelButtons() + "</P>\n</FORM>\n");
 }
 
 void GroupList(RequestContext& ctx) {
@@ -120,28 +93,6 @@ void DeleteForm(RequestContext& ctx) {
              "<INPUT TYPE=\"hidden\" NAME=\"groupid\" VALUE=\"" + EscapeAttribute(*id) + "\">");
 }
 
-std::string PageLink(const RequestContext& ctx, std::string_view page, std::string_view label) {
-  return "<A HREF=\"" + ctx.scriptUrl + "?html=" + std::string(page) + "\">" + std::string(label) + "</A>";
-}
-
-// The two link bands that all account detail pages share.
-void NavigationBands(RequestContext& ctx) {
-  Response& out = ctx.out;
-  out.Write(std::string("<TR><TD COLSPAN=\"2\" BGCOLOR=\"") + kLabelColor + "\">");
-  out.Write(Font(PageLink(ctx, "option/group_list", "グループリスト") + " | " +
-                 PageLink(ctx, "option/user_list", "ユーザリスト") + " | " +
-                 PageLink(ctx, "option/user_edit", "自分の情報編集") + " "));
-  HelpLink(ctx, "setup");
-  out.Write("</TD></TR>\n");
-  std::string links = PageLink(ctx, "option/index", "今日の動き");
-  // The option pages of modules that are not installed would only lead to
-  // an error page.
-  for (auto [page, label] : {std::pair{"schedule/option", "スケジュール"}, std::pair{"address/option", "アドレス"}}) {
-    if (FileExists(ctx.templateDir + "/" + page + ".html")) links += " | " + PageLink(ctx, page, label);
-  }
-  out.Write(std::string("<TR><TD COLSPAN=\"2\" BGCOLOR=\"") + kLabelColor + "\">" + Font(links) + "</TD></TR>\n");
-}
-
 void Information(RequestContext& ctx) {
   const std::string* id = ParamOf(ctx, "groupid");
   if (!id || id->empty()) return PageErrorBox(ctx, "表示するグループを選んでください");
@@ -149,7 +100,7 @@ void Information(RequestContext& ctx) {
   if (!group) return PageErrorBox(ctx, "グループ情報が読み取れません。");
   Response& out = ctx.out;
   out.Write("<TABLE WIDTH=\"100%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
-  NavigationBands(ctx);
+  WriteNavigationBands(ctx, ctx.scriptUrl);
   LabelValueRow(ctx, "グループ名:", StoredText(group->GetOr("name")));
   LabelValueRow(ctx, "ふりがな:", StoredText(group->GetOr("furigana")));
   WriteCustomItemValues(ctx, ReadCustomItems(ctx.groupDir), *group);
@@ -169,10 +120,7 @@ void Information(RequestContext& ctx) {
   LabelValueRow(ctx, "メンバー:", names);
   out.Write("</TABLE>\n");
   std::string listPage = IsAdministrator(ctx) ? "administration/option/group_list_set" : "option/group_list";
-  out.Write("<FORM METHOD=\"POST\" ACTION=\"" + ctx.scriptUrl + "?html=" + listPage +
-            "\"><P ALIGN=\"CENTER\"><INPUT TYPE=\"hidden\" NAME=\"groupid\" VALUE=\"" + EscapeAttribute(*id) +
-            "\"><INPUT TYPE=\"submit\" NAME=\"submit6\" VALUE=\"グループリストへ\" STYLE=\"font-family:" +
-            kButtonFont + "\"></P></FORM>\n");
+  WriteBackToListForm(ctx, ctx.scriptUrl, listPage, "groupid", *id, "グループリストへ");
 }
 
 }  // namespace

@@ -7,39 +7,16 @@
 #include "accounts/custom_items.h"
 #include "pages/fragments.h"
 #include "pages/html.h"
+#include "schedule/view_common.h"
 #include "storage/record.h"
 #include "storage/text.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kOffDayColor = "#C8C8C8";
-constexpr const char* kWorkDayColor = "#DFDFDF";
-constexpr const char* kPrivateColor = "#C50067";
 constexpr const char* kTimeColumnColor = "#ECECEC";
-constexpr const char* kEvenColumnColor = "#D5E0FF";
-constexpr const char* kOddColumnColor = "#B7CAFF";
 
 std::string Num(int n) { return std::to_string(n); }
-
-// Values that go into a link inside a script string inside an attribute:
-// anything but letters and digits is percent-encoded, so that no quote or
-// bracket can close either. Member ids, dates and serials of sound data are
-// letters and digits and pass unchanged.
-std::string LinkPart(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ',') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 struct Ymd {
   int year, month, day;
@@ -56,11 +33,6 @@ std::string DayText(const Ymd& d) { return DateText(d.year, d.month, d.day, Week
 std::string ShiftDate(const Ymd& d, int days) {
   DateInfo t = MakeDate(d.year, d.month, d.day + days);
   return DateText8(t.year, t.month, t.day);
-}
-
-std::string AddImage(const RequestContext& ctx) {
-  return "<IMG SRC=\"" + EscapeAttribute(ctx.imageUrl) +
-         "/add.gif\" WIDTH=\"9\" HEIGHT=\"9\" BORDER=\"0\" ALT=\"書込み\">";
 }
 
 // One column of the page: a member of the display list and its day.
@@ -154,14 +126,11 @@ DayPage Prepare(RequestContext& ctx, const ScheduleStore& store, const std::stri
   return p;
 }
 
-std::string ViewLink(const RequestContext& ctx, std::string_view page, std::string_view date, std::string_view disp) {
-  return EscapeAttribute(ctx.scriptUrl) + "?html=" + BuildViewUrl(page, "", LinkPart(date), LinkPart(disp));
-}
-
 // The add icon of a grid cell: the entry form for this member and slot.
 std::string AddEntryLink(const RequestContext& ctx, const DayPage& p, const Column& c, int slot) {
-  return "<A HREF=\"javascript:winopen2('" + ViewLink(ctx, "schedule/add", p.date, p.disp) +
-         "&member=" + LinkPart(c.member) + "&begin=" + Num(slot) + "&page=" + p.page + "')\">" + AddImage(ctx) + "</A>";
+  return "<A HREF=\"javascript:winopen2('" + MultiDayLink(ctx, "schedule/add", p.date, p.disp) +
+         "&member=" + ViewLinkValue(c.member) + "&begin=" + Num(slot) + "&page=" + p.page + "')\">" + AddIcon(ctx) +
+         "</A>";
 }
 
 std::string TimeRange(const DayPage& p, const ScheduleEntry& e) {
@@ -176,11 +145,11 @@ void WriteDateRow(RequestContext& ctx, const DayPage& p, int colspan) {
   std::string prev = ShiftDate(p.ymd, -1), next = ShiftDate(p.ymd, 1);
   std::string img = EscapeAttribute(ctx.imageUrl);
   std::string out = "<TR><TD COLSPAN=\"" + Num(colspan) + "\" NOWRAP><FONT SIZE=\"2\">";
-  out += "<A HREF=\"" + ViewLink(ctx, "schedule/day", prev, p.disp) + "\"><IMG SRC=\"" + img +
+  out += "<A HREF=\"" + MultiDayLink(ctx, "schedule/day", prev, p.disp) + "\"><IMG SRC=\"" + img +
          "/back.gif\" WIDTH=\"12\" HEIGHT=\"13\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"" + DayText(SplitDate(prev)) +
          "\"></A>\n";
   out += "<B>" + DayText(p.ymd) + "</B>\n";
-  out += "<A HREF=\"" + ViewLink(ctx, "schedule/day", next, p.disp) + "\"><IMG SRC=\"" + img +
+  out += "<A HREF=\"" + MultiDayLink(ctx, "schedule/day", next, p.disp) + "\"><IMG SRC=\"" + img +
          "/forward.gif\" WIDTH=\"12\" HEIGHT=\"13\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"" +
          DayText(SplitDate(next)) + "\"></A>\n";
   out += "</FONT></TD></TR>\n";
@@ -194,7 +163,7 @@ void WriteMemoRow(RequestContext& ctx, const ScheduleStore& store, const DayPage
   out += "<TD BGCOLOR=\"" + std::string(kBodyColor) + "\" COLSPAN=\"" + Num(p.gridColumns) + "\"><FONT SIZE=\"2\">";
   out += "<A HREF=\"javascript:winopen('" + EscapeAttribute(ctx.scriptUrl) +
          "?html=schedule/newmemo&month=" + Num(p.ymd.month) + "&day=" + Num(p.ymd.day) +
-         "&page=schedule/day&date=" + p.date + "')\">" + AddImage(ctx) + "</A>\n";
+         "&page=schedule/day&date=" + p.date + "')\">" + AddIcon(ctx) + "</A>\n";
   out += DayMemoLinks(ctx, store, p.user, p.user, p.date, "schedule/day");
   // The administrator's own memos are the memorial days: shown once.
   if (p.user != "0") out += DayMemoLinks(ctx, store, "0", p.user, p.date, "schedule/day");
@@ -207,41 +176,17 @@ void WriteDisplayListRow(RequestContext& ctx, const DayPage& p, int colspan) {
   std::string out = "<TR><TD BGCOLOR=\"" + std::string(kBodyColor) + "\" COLSPAN=\"" + Num(colspan) + "\" NOWRAP>";
   out += "<FORM METHOD=\"POST\" ACTION=\"" + cgi + "?html=schedule/day&date=" + p.date +
          "&action=schedule_changedisp\" STYLE=\"margin:0\">\n";
-  out += std::string("<FONT SIZE=\"2\" COLOR=\"") + kLabelTextColor + "\">表示</FONT>\n";
-  out += "<SELECT NAME=\"disp\" onChange=\"this.form.submit()\">\n<OPTION VALUE=\"0\">名称未設定</OPTION>\n";
-  for (size_t i = 0; i < p.options.Count(); ++i) {
-    std::string_view field = p.options.NameAt(i);
-    if (field.substr(0, 8) != "displist") continue;
-    std::string number(field.substr(8));
-    if (!IsDispNumber(number) || ParseNumber(number) == 0) continue;
-    const std::string* name = p.options.Get("dispname" + number);
-    if (!name) continue;
-    out += "<OPTION VALUE=\"" + number + "\"" + (number == p.disp ? " SELECTED" : "") + ">" + StoredText(*name) +
-           "</OPTION>\n";
-  }
-  out += "</SELECT>\n";
+  out += DisplayListSelect(p.options, p.disp);
   static constexpr struct {
     const char* label;
     const char* page;
   } kButtons[] = {{"保存", "schedule/view_save"}, {"削除", "schedule/view_delete"}, {"変更", "schedule/view_modify"}};
   for (const auto& b : kButtons) {
     out += std::string("<INPUT TYPE=\"button\" VALUE=\"") + b.label + "\" onClick=\"winopen('" +
-           ViewLink(ctx, b.page, p.date, p.disp) + "')\">\n";
+           MultiDayLink(ctx, b.page, p.date, p.disp) + "')\">\n";
   }
   out += "</FORM></TD></TR>\n";
   ctx.out.Write(out);
-}
-
-std::string MemberIcon(const RequestContext& ctx, const Column& c) {
-  std::string src = EscapeAttribute(ctx.imageUrl) + "/schedule/";
-  if (!c.member.empty() && c.member[0] == 'g') {
-    return "<IMG SRC=\"" + src + "i_group.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"\">";
-  }
-  if (!c.member.empty() && c.member[0] == 'e') {
-    return "<IMG SRC=\"" + src + "i_bldg.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"\">";
-  }
-  return "<IMG SRC=\"" + src + "i_user.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"" +
-         EscapeAttribute(StoredText(c.furigana)) + "\">";
 }
 
 // The opening of a column's cell in the member and all-day rows.
@@ -254,22 +199,13 @@ std::string ColumnCell(const DayPage& p, size_t index) {
 }
 
 void WriteMemberRow(RequestContext& ctx, const DayPage& p) {
-  std::string cgi = EscapeAttribute(ctx.scriptUrl);
   std::string out = "<TR><TD BGCOLOR=\"" + std::string(kBodyColor) + "\" COLSPAN=\"2\" NOWRAP>";
-  out += "<FORM METHOD=\"POST\" ACTION=\"" + ViewLink(ctx, "schedule/day", p.date, p.disp) +
-         "&action=schedule_addmember\" STYLE=\"margin:0\">";
-  out += "<INPUT TYPE=\"hidden\" NAME=\"disp\" VALUE=\"" + p.disp + "\">";
-  out += "<INPUT TYPE=\"text\" NAME=\"addmembername\" SIZE=\"10\" TITLE=\"追加する名前\"></FORM></TD>\n";
+  out += AddMemberForm(ctx, "schedule/day", p.date, p.disp) + "</TD>\n";
   for (size_t i = 0; i < p.columns.size(); ++i) {
     const Column& c = p.columns[i];
     out += ColumnCell(p, i);
-    out += "<TABLE WIDTH=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\"><TR><TD><FONT SIZE=\"2\">";
-    out += "<A HREF=\"javascript:winopen('" + cgi + "?html=schedule/viewselect&page=schedule/day&date=" + p.date +
-           "&disp=" + p.disp + "&col=" + Num(static_cast<int>(i)) + "')\">" + MemberIcon(ctx, c) + StoredText(c.name) +
-           "</A>";
-    out += "</FONT></TD><TD ALIGN=\"RIGHT\"><IMG SRC=\"" + EscapeAttribute(ctx.imageUrl) +
-           "/schedule/i_view.gif\" WIDTH=\"9\" HEIGHT=\"20\" BORDER=\"0\" USEMAP=\"#view" + Num(static_cast<int>(i)) +
-           "\" ALT=\"\"></TD></TR></TABLE></TD>\n";
+    out += "<TABLE WIDTH=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\"><TR>";
+    out += MemberHeadCells(ctx, "schedule/day", p.date, p.disp, static_cast<int>(i), c.member, c.name, c.furigana);
   }
   out += "</TR>\n";
   ctx.out.Write(out);
@@ -283,8 +219,9 @@ void WriteAllDayRow(RequestContext& ctx, const DayPage& p) {
     const Column& c = p.columns[i];
     out += ColumnCell(p, i) + "<FONT SIZE=\"2\">";
     if (c.known) {
-      out += "<A HREF=\"javascript:winopen2('" + ViewLink(ctx, "schedule/add", p.date, p.disp) +
-             "&allday=true&member=" + LinkPart(c.member) + "&page=schedule/day')\">" + AddImage(ctx) + "</A><BR>\n";
+      out += "<A HREF=\"javascript:winopen2('" + MultiDayLink(ctx, "schedule/add", p.date, p.disp) +
+             "&allday=true&member=" + ViewLinkValue(c.member) + "&page=schedule/day')\">" + AddIcon(ctx) +
+             "</A><BR>\n";
     }
     for (const ScheduleEntry& e : c.allday) {
       out += std::string("<FONT COLOR=\"") + (e.open ? "#000000" : kPrivateColor) + "\">" +
@@ -365,12 +302,12 @@ void WriteColumnMaps(RequestContext& ctx, const DayPage& p) {
   std::string out;
   for (size_t i = 0; i < p.columns.size(); ++i) {
     int index = static_cast<int>(i);
-    std::string base = ViewLink(ctx, "schedule/day", p.date, p.disp) + "&action=schedule_change&list=";
+    std::string base = MultiDayLink(ctx, "schedule/day", p.date, p.disp) + "&action=schedule_change&list=";
     out += "<MAP NAME=\"view" + Num(index) + "\">\n";
-    out += "<AREA SHAPE=\"RECT\" COORDS=\"0,0,9,9\" HREF=\"" + base + LinkPart(ListRemoveAt(p.memberList, index)) +
+    out += "<AREA SHAPE=\"RECT\" COORDS=\"0,0,9,9\" HREF=\"" + base + ViewLinkValue(ListRemoveAt(p.memberList, index)) +
            "\" ALT=\"列を外す\">\n";
-    out += "<AREA SHAPE=\"RECT\" COORDS=\"0,11,9,20\" HREF=\"" + base + LinkPart(ListDuplicateAt(p.memberList, index)) +
-           "\" ALT=\"列を増やす\">\n";
+    out += "<AREA SHAPE=\"RECT\" COORDS=\"0,11,9,20\" HREF=\"" + base +
+           ViewLinkValue(ListDuplicateAt(p.memberList, index)) + "\" ALT=\"列を増やす\">\n";
     out += "</MAP>\n";
   }
   ctx.out.Write(out);
@@ -468,8 +405,8 @@ void WriteScheduleTabs(RequestContext& ctx, int current, std::string_view date, 
     if (i == current) {
       out += std::string("<B>") + kTabs[i].label + "</B>";
     } else {
-      out += "<A HREF=\"" + EscapeAttribute(ctx.scriptUrl) + "?html=" + kTabs[i].page + "&date=" + LinkPart(date);
-      if (!disp.empty()) out += "&disp=" + LinkPart(disp);
+      out += "<A HREF=\"" + EscapeAttribute(ctx.scriptUrl) + "?html=" + kTabs[i].page + "&date=" + ViewLinkValue(date);
+      if (!disp.empty()) out += "&disp=" + ViewLinkValue(disp);
       out += std::string("\">") + kTabs[i].label + "</A>";
     }
   }
@@ -486,9 +423,9 @@ std::string EntryLink(const RequestContext& ctx, const ScheduleEntry& entry, std
   std::string_view title = entry.title;
   while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
   std::string out = "<a href=\"javascript:winopen2('" + EscapeAttribute(ctx.scriptUrl) +
-                    "?html=" + BuildViewUrl("schedule/show", "", LinkPart(date), LinkPart(disp)) +
-                    "&member=" + LinkPart(member) + "&serial=" + LinkPart(entry.serial) + "&page=" + std::string(page) +
-                    "')\">";
+                    "?html=" + BuildViewUrl("schedule/show", "", ViewLinkValue(date), ViewLinkValue(disp)) +
+                    "&member=" + ViewLinkValue(member) + "&serial=" + ViewLinkValue(entry.serial) +
+                    "&page=" + std::string(page) + "')\">";
   out += title.empty() ? std::string("(無題)") : StoredText(title);
   out += "</a>\n";
   out += icon;
@@ -501,8 +438,8 @@ std::string MemoLink(const RequestContext& ctx, std::string_view owner, std::str
   std::string html = owner == viewer ? "schedule/memoedit" : "schedule/memoview";
   std::string title = memo.title.empty() ? std::string("(無題)") : StoredText(memo.title);
   return "<a href=\"javascript:winopen('" + EscapeAttribute(ctx.scriptUrl) + "?html=" + html +
-         "&date=" + LinkPart(date) + "&user=" + LinkPart(owner) + "&memodate=" + LinkPart(memoDate) +
-         "&serial=" + LinkPart(memo.serial) + "&page=" + std::string(page) + "')\">" + title + "</a>\n";
+         "&date=" + ViewLinkValue(date) + "&user=" + ViewLinkValue(owner) + "&memodate=" + ViewLinkValue(memoDate) +
+         "&serial=" + ViewLinkValue(memo.serial) + "&page=" + std::string(page) + "')\">" + title + "</a>\n";
 }
 
 std::string DayMemoLinks(const RequestContext& ctx, const ScheduleStore& store, std::string_view owner,

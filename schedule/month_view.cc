@@ -7,14 +7,12 @@
 #include "pages/html.h"
 #include "schedule/day_view.h"
 #include "schedule/store.h"
+#include "schedule/view_common.h"
 #include "schedule/week_view.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kTodayColor = "#FFDF7B";
-constexpr const char* kDateColor = "#ECECEC";
-constexpr const char* kPrivateColor = "#C50067";
 constexpr const char* kOtherMonthTextColor = "#A8A8A8";
 
 std::string Num(int n) { return std::to_string(n); }
@@ -157,8 +155,8 @@ std::string MonthTimeLabel(const ScheduleEntry& entry, bool ampm) {
 }
 
 const char* MonthDayColour(bool off, bool inMonth) {
-  if (off) return "#C8C8C8";
-  return inMonth ? "#DFDFDF" : "#ECECEC";
+  if (off) return kOffDayColor;
+  return inMonth ? kWorkDayColor : kDateColor;
 }
 
 void WriteMonthView(RequestContext& ctx, const std::string& user) {

@@ -14,14 +14,6 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kOffDayColor = "#C8C8C8";
-constexpr const char* kWorkDayColor = "#DFDFDF";
-constexpr const char* kTodayColor = "#FFDF7B";
-constexpr const char* kDateColor = "#ECECEC";
-constexpr const char* kPrivateColor = "#C50067";
-constexpr const char* kEvenColumnColor = "#D5E0FF";
-constexpr const char* kOddColumnColor = "#B7CAFF";
-
 std::string Num(int n) { return std::to_string(n); }
 
 std::string Date8(const DateInfo& d) { return DateText8(d.year, d.month, d.day); }
@@ -29,25 +21,6 @@ std::string Date8(const DateInfo& d) { return DateText8(d.year, d.month, d.day);
 std::string LongDate(const DateInfo& d) { return DateText(d.year, d.month, d.day, d.weekdayName); }
 
 DateInfo AddDays(const DateInfo& d, int days) { return MakeDate(d.year, d.month, d.day + days); }
-
-std::string MemberIcon(const RequestContext& ctx, const ViewColumn& c) {
-  std::string src = EscapeAttribute(ctx.imageUrl) + "/schedule/";
-  if (!c.member.empty() && c.member[0] == 'g') {
-    return "<IMG SRC=\"" + src + "i_group.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"\">";
-  }
-  if (!c.member.empty() && c.member[0] == 'e') {
-    return "<IMG SRC=\"" + src + "i_bldg.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"\">";
-  }
-  return "<IMG SRC=\"" + src + "i_user.gif\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"" +
-         EscapeAttribute(StoredText(c.furigana)) + "\">";
-}
-
-std::string AddMemberForm(const RequestContext& ctx, const MultiDayView& v) {
-  return "<FORM METHOD=\"POST\" ACTION=\"" + MultiDayLink(ctx, v.page, v.date, v.disp) +
-         "&action=schedule_addmember\" STYLE=\"margin:0\">"
-         "<INPUT TYPE=\"hidden\" NAME=\"disp\" VALUE=\"" +
-         v.disp + "\"><INPUT TYPE=\"text\" NAME=\"addmembername\" SIZE=\"10\" TITLE=\"追加する名前\"></FORM>";
-}
 
 // --- the week page ------------------------------------------------------------
 
@@ -187,31 +160,6 @@ std::string WeekTimeLabel(const ScheduleEntry& entry, bool ampm) {
 
 // --- the frame -------------------------------------------------------------------------
 
-std::string ViewLinkValue(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ',') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-std::string AddIcon(const RequestContext& ctx) {
-  return "<IMG SRC=\"" + EscapeAttribute(ctx.imageUrl) +
-         "/add.gif\" WIDTH=\"9\" HEIGHT=\"9\" BORDER=\"0\" ALT=\"書込み\">";
-}
-
-std::string MultiDayLink(const RequestContext& ctx, std::string_view page, std::string_view date,
-                         std::string_view disp) {
-  return EscapeAttribute(ctx.scriptUrl) + "?html=" + BuildViewUrl(page, "", ViewLinkValue(date), ViewLinkValue(disp));
-}
-
 MultiDayView PrepareMultiDayView(const RequestContext& ctx, const ScheduleStore& store, const std::string& user,
                                  std::string_view page) {
   MultiDayView v;
@@ -259,19 +207,7 @@ void WriteMultiDayListRow(RequestContext& ctx, const MultiDayView& v, int colspa
   std::string out = "<TR><TD BGCOLOR=\"" + std::string(kBodyColor) + "\" COLSPAN=\"" + Num(colspan) + "\" NOWRAP>";
   out += "<FORM METHOD=\"POST\" ACTION=\"" + MultiDayLink(ctx, v.page, v.date, "") +
          "&action=schedule_changedisp\" STYLE=\"margin:0\">\n";
-  out += std::string("<FONT SIZE=\"2\" COLOR=\"") + kLabelTextColor + "\">表示</FONT>\n";
-  out += "<SELECT NAME=\"disp\" onChange=\"this.form.submit()\">\n<OPTION VALUE=\"0\">名称未設定</OPTION>\n";
-  for (size_t i = 0; i < v.options.Count(); ++i) {
-    std::string_view field = v.options.NameAt(i);
-    if (field.substr(0, 8) != "displist") continue;
-    std::string number(field.substr(8));
-    if (!IsDispNumber(number) || ParseNumber(number) == 0) continue;
-    const std::string* name = v.options.Get("dispname" + number);
-    if (!name) continue;
-    out += "<OPTION VALUE=\"" + number + "\"" + (number == v.disp ? " SELECTED" : "") + ">" + StoredText(*name) +
-           "</OPTION>\n";
-  }
-  out += "</SELECT>\n";
+  out += DisplayListSelect(v.options, v.disp);
   // The save and delete pages return to this view; renaming stays in its window.
   static constexpr struct {
     const char* label;
@@ -289,11 +225,10 @@ void WriteMultiDayListRow(RequestContext& ctx, const MultiDayView& v, int colspa
 }
 
 void WriteMultiDayMemberRow(RequestContext& ctx, const MultiDayView& v, int leftColumns) {
-  std::string cgi = EscapeAttribute(ctx.scriptUrl);
   std::string out = "<TR>";
   if (leftColumns > 0) {
     out += "<TD BGCOLOR=\"" + std::string(kBodyColor) + "\" COLSPAN=\"" + Num(leftColumns) + "\" NOWRAP>" +
-           AddMemberForm(ctx, v) + "</TD>\n";
+           AddMemberForm(ctx, v.page, v.date, v.disp) + "</TD>\n";
   }
   bool single = leftColumns == 0;
   for (size_t i = 0; i < v.columns.size(); ++i) {
@@ -303,13 +238,8 @@ void WriteMultiDayMemberRow(RequestContext& ctx, const MultiDayView& v, int left
                   : "<TD WIDTH=\"" + Num(90 / static_cast<int>(v.columns.size())) + "%\"";
     out += std::string(" BGCOLOR=\"") + (i % 2 ? kOddColumnColor : kEvenColumnColor) + "\" VALIGN=\"TOP\">";
     out += "<TABLE WIDTH=\"100%\" BORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\"><TR>";
-    if (single) out += "<TD WIDTH=\"1%\" NOWRAP>" + AddMemberForm(ctx, v) + "</TD>";
-    out += "<TD><FONT SIZE=\"2\">";
-    out += "<A HREF=\"javascript:winopen('" + cgi + "?html=schedule/viewselect&page=" + v.page + "&date=" + v.date +
-           "&disp=" + v.disp + "&col=" + Num(index) + "')\">" + MemberIcon(ctx, c) + StoredText(c.name) + "</A>";
-    out += "</FONT></TD><TD ALIGN=\"RIGHT\"><IMG SRC=\"" + EscapeAttribute(ctx.imageUrl) +
-           "/schedule/i_view.gif\" WIDTH=\"9\" HEIGHT=\"20\" BORDER=\"0\" USEMAP=\"#view" + Num(index) +
-           "\" ALT=\"\"></TD></TR></TABLE></TD>\n";
+    if (single) out += "<TD WIDTH=\"1%\" NOWRAP>" + AddMemberForm(ctx, v.page, v.date, v.disp) + "</TD>";
+    out += MemberHeadCells(ctx, v.page, v.date, v.disp, index, c.member, c.name, c.furigana);
   }
   out += "</TR>\n";
   ctx.out.Write(out);

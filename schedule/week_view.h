@@ -13,6 +13,7 @@
 #include "cgi/request_context.h"
 #include "schedule/entry.h"
 #include "schedule/store.h"
+#include "schedule/view_common.h"
 #include "storage/name_value_list.h"
 #include "storage/text.h"
 
@@ -52,11 +53,6 @@ bool InAfternoonRow(const ScheduleEntry& entry);
 
 // --- The frame of the week and month views ----------------------------------------
 
-// A value of a link inside a script string inside an attribute: anything but
-// letters, digits and ',' is percent-encoded, so no quote or bracket can
-// close either. Sound member ids, dates and serials pass unchanged.
-std::string ViewLinkValue(std::string_view text);
-
 struct ViewColumn {
   std::string member;  // as listed
   bool known = false;  // a member id of a sound shape: its calendar is read
@@ -85,10 +81,6 @@ struct MultiDayView {
 MultiDayView PrepareMultiDayView(const RequestContext& ctx, const ScheduleStore& store, const std::string& user,
                                  std::string_view page);
 
-// "<scriptUrl>?html=<page>&date=..&disp=.." for an href; empty values are left out.
-std::string MultiDayLink(const RequestContext& ctx, std::string_view page, std::string_view date,
-                         std::string_view disp);
-
 // The row to switch, save, delete and rename display lists, `colspan` wide.
 void WriteMultiDayListRow(RequestContext& ctx, const MultiDayView& v, int colspan);
 // The row of the member headers. `leftColumns` cells of the grid lie left of
@@ -99,9 +91,6 @@ void WriteMultiDayMemberRow(RequestContext& ctx, const MultiDayView& v, int left
 // The image maps of the column headers: the lower half of the icon doubles a
 // column, the rest drops it. The links return to `date`.
 void WriteMultiDayColumnMaps(RequestContext& ctx, const MultiDayView& v, std::string_view date);
-
-// The add icon (9x9, ALT "書込み").
-std::string AddIcon(const RequestContext& ctx);
 
 // --- The page ---------------------------------------------------------------------
 
