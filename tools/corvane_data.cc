@@ -59,10 +59,25 @@ int Cat(const std::string& path) {
   return std::fflush(stdout) == 0 ? 0 : Fail("cannot write standard output");
 }
 
+// Run as root, the tool writes files root owns; the web server reads them as
+// its own user, the owner of the data directories. A written file is handed
+// to the owner of its directory so the program can still read it.
+void GiveToDirectoryOwner(const std::string& path) {
+  if (geteuid() != 0) return;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0) return;
+  if (chown(path.c_str(), st.st_uid, st.st_gid) != 0) {
+    std::fprintf(stderr, "corvane-data: warning: cannot give %s to the owner of %s\n", path.c_str(), dir.c_str());
+  }
+}
+
 int Seal(const std::string& path) {
   std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
   if (std::cin.bad()) return Fail("cannot read standard input");
   if (!WriteDataFile(path, text)) return Fail("cannot write " + path);
+  GiveToDirectoryOwner(path);
   return 0;
 }
 
@@ -159,7 +174,10 @@ int Passwd(const std::string& home, const std::string& account) {
     std::string hash = HashPassword(password);
     if (hash.empty()) return Fail("cannot hash the password");
     user->Set("password", hash);
+    // A new password also ends every session the old one opened.
+    user->Remove("loginkey");
     if (!users.WriteRecord(id, *user)) return Fail("cannot write " + users.PathOf(id));
+    GiveToDirectoryOwner(users.PathOf(id));
     return 0;
   }
   return Fail("no user has the account " + account);

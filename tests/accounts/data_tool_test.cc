@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -134,6 +135,32 @@ TEST_F(DataToolTest, PasswdReplacesThePasswordOfAnAccount) {
   r = Run("--config " + dir + "/corvane.conf passwd admin", "third");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(CheckPassword(User("0")->GetOr("password"), "third"));
+}
+
+TEST_F(DataToolTest, ANewPasswordEndsOldSessionsAndFilesStayWithTheWebServersUser) {
+  std::ofstream(dir + "/pw") << "first\n";
+  ASSERT_EQ(Run("init --home " + dir + " --admin-password-file " + dir + "/pw").status, 0);
+  Record admin = *User("0");
+  admin.Set("loginkey", "0011223344556677");
+  ASSERT_TRUE(RecordDir(dir + "/data/user/").WriteRecord("0", admin));
+  // As install-home leaves it when Apache runs as root: data owned by the
+  // web server's user.
+  const uid_t webUser = 65534;
+  const bool root = geteuid() == 0;
+  if (root) ASSERT_EQ(chown((dir + "/data/user").c_str(), webUser, webUser), 0);
+
+  ToolResult r = Run("--home " + dir + " passwd admin", "second\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(User("0")->Has("loginkey"));
+  r = Run("--key 0123456789abcdef seal " + dir + "/data/user/9.dat", "id,9\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  if (root) {
+    for (const char* file : {"/data/user/0.dat", "/data/user/9.dat"}) {
+      struct stat st;
+      ASSERT_EQ(stat((dir + file).c_str(), &st), 0);
+      EXPECT_EQ(st.st_uid, webUser) << file;
+    }
+  }
 }
 
 TEST_F(DataToolTest, MistakesEndWithOneLineAndStatus1) {
