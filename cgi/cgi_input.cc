@@ -47,14 +47,16 @@ std::string DecodeRawField(std::string_view text, bool keepAngles) {
 
 // Position just after the last of the path separators a browser may send in
 // a file name, scanning character-wise so that the second byte of a
-// Shift_JIS character (which can be '\\') is never taken for one.
+// Shift_JIS character (which can be '\\') is never taken for one. Half-width
+// katakana (0xA1-0xDF) are single bytes: the byte after one is a character
+// of its own.
 size_t BaseNameStart(std::string_view name, bool* found) {
   static const char kSeparators[] = "/\\+$():^";
   size_t start = 0;
   *found = false;
   for (size_t i = 0; i < name.size(); i++) {
     unsigned char c = name[i];
-    if (c >= 0x80) {
+    if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) {
       i++;
       continue;
     }

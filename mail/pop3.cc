@@ -1,5 +1,6 @@
 #include "mail/pop3.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -91,11 +92,15 @@ std::string UndoTransferForm(std::string_view raw) {
   return text;
 }
 
+// The most room taken ahead for a message: the size LIST gives is only the
+// server's word, and an absurd one must not claim the memory at once.
+constexpr size_t kMaxReserve = 1 << 22;
+
 // Reads a retrieved message up to its terminating line. The terminator is
 // recognised only as a whole line, however the line arrives in pieces.
 bool ReadMessage(MailSocket& socket, size_t expected, std::string& raw) {
   raw.clear();
-  raw.reserve(expected + 1);
+  raw.reserve(std::min(expected, kMaxReserve) + 1);
   size_t lineStart = 0;
   std::string piece;
   while (true) {

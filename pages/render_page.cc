@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "pages/global_tags.h"
+#include "pages/html.h"
 #include "storage/record.h"
 #include "storage/text.h"
 
@@ -152,11 +153,13 @@ bool RenderPage(RequestContext& ctx, std::string_view page) {
   std::string path = ctx.templateDir + "/" + (file ? *file : std::string(page));
   std::unique_ptr<FILE, int (*)(FILE*)> in(file ? std::fopen(path.c_str(), "rb") : nullptr, std::fclose);
   if (!in) {
-    ctx.pageMessage = "ファイルが開けません。 :: <br>\"" + path + "\"";
+    // The page name and the field names come from the request; the error
+    // page shows them as text, never as markup.
+    ctx.pageMessage = "ファイルが開けません。 :: <br>\"" + EscapeHtml(path) + "\"";
     for (size_t i = 0; i < ctx.post.Count(); i++) {
       char line[64];
       std::snprintf(line, sizeof line, "postdata[%zu] ", i);
-      std::string text = line + ctx.post.NameAt(i) + "<BR>\n";
+      std::string text = line + EscapeHtml(ctx.post.NameAt(i)) + "<BR>\n";
       ctx.pageMessage += text;
       ctx.out.Write(text);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/japanese.h"
+
 namespace corvane {
 namespace {
 
@@ -98,6 +100,19 @@ TEST(Multipart, ShiftJisFileNameIsNotCutAtItsSecondByte) {
                  "multipart/form-data; boundary=XyZ", ctx);
   ASSERT_TRUE(ctx.upload);
   EXPECT_EQ(ctx.upload->fileName, "表.txt");
+}
+
+TEST(Multipart, HalfWidthKatakanaBeforeASeparatorIsOneByte) {
+  // "ﾃｽﾄ" is three single bytes in Shift_JIS; the backslash after it is a
+  // real separator, not the second byte of a character.
+  ResetCodeFallback();
+  RequestContext ctx;
+  ParseMultipart(Part("Content-Disposition: form-data; name=\"f\"; filename=\"C:\\\xC3\xBD\xC4\\photo.jpg\"", "x") +
+                     "--XyZ--",
+                 "multipart/form-data; boundary=XyZ", ctx);
+  ASSERT_TRUE(ctx.upload);
+  EXPECT_EQ(ctx.upload->fileName, "photo.jpg");
+  EXPECT_EQ(ctx.upload->contentType, "image/jpeg");
 }
 
 TEST(Multipart, UnclosedPartRunsToTheEndAndNothingBeyond) {

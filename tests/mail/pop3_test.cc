@@ -91,6 +91,7 @@ class FakePop3 {
   int closeAfterRetr = 0;   // close the connection after this many messages sent
   bool stallOnList = false;  // never answer LIST
   size_t pieceSize = 0;      // send replies in pieces of this many bytes
+  std::string listedSize;    // when set, LIST gives this size for every message
 
  private:
   void Send(int fd, const std::string& text) {
@@ -162,7 +163,8 @@ class FakePop3 {
         std::string reply = "+OK\r\n";
         for (size_t i = 0; i < mailbox.size(); ++i)
           if (!deleted.count(i))
-            reply += std::to_string(i + 1) + " " + std::to_string(mailbox[i].text.size()) + "\r\n";
+            reply += std::to_string(i + 1) + " " +
+                     (listedSize.empty() ? std::to_string(mailbox[i].text.size()) : listedSize) + "\r\n";
         Send(fd, reply + ".\r\n");
       } else if (verb == "UIDL") {
         if (uidlRefused) {
@@ -443,6 +445,19 @@ TEST_F(Pop3Test, AFetchBrokenPartWayKeepsWhatArrivedAndFetchesNothingTwice) {
   EXPECT_EQ(Inbox(), "0,1,2");
   // The copies the broken session could not delete go now.
   EXPECT_TRUE(server.Mailbox().empty());
+}
+
+// The size LIST gives is the server's word only: a wrong or absurd one must
+// neither stop the fetch nor claim memory for a message that is not there.
+TEST_F(Pop3Test, AnAbsurdListedSizeStillFetchesTheMessage) {
+  for (const char* size : {"99999999999999", "9223372036854775807", "0"}) {
+    server.mailbox = {{std::string("u") + size, "Subject: big\n\nbody\n"}};
+    server.listedSize = size;
+    std::vector<std::string> ids;
+    ASSERT_EQ(Fetch(&ids), kPopOk) << size;
+    ASSERT_EQ(ids.size(), 1u) << size;
+    EXPECT_EQ(Stored(ids[0]), "Subject: big\n\nbody\n\n") << size;
+  }
 }
 
 TEST_F(Pop3Test, AStalledServerFailsTheReadInsteadOfHanging) {

@@ -149,5 +149,26 @@ TEST(RenderPage, StreamsTheFileAndKeepsOutputOfAFailedPage) {
   RemoveDirectoryTree(tmpl);
 }
 
+TEST(RenderPage, MissingPageNamesNoMarkupFromTheRequest) {
+  char tmpl[] = "/tmp/corvane-render-XXXXXX";
+  ASSERT_TRUE(mkdtemp(tmpl));
+  // "notgtlt" lets later query values keep their angle brackets, and a
+  // multipart body carries field names as typed.
+  RequestContext ctx = WithQuery("notgtlt=1&html=%3Cscript%3Ex%3C/script%3E");
+  ctx.templateDir = tmpl;
+  ctx.post.Set("<img src=x onerror=alert(1)>", "v");
+  EXPECT_FALSE(RenderPage(ctx, ctx.query.GetOr("html")));
+  for (const std::string* text : {&ctx.pageMessage, &ctx.out.body()}) {
+    EXPECT_EQ(text->find("<script>"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("<img"), std::string::npos) << *text;
+  }
+  EXPECT_NE(ctx.pageMessage.find("ファイルが開けません。 :: <br>\"" + std::string(tmpl) +
+                                 "/&lt;script&gt;x&lt;/script&gt;.html\""),
+            std::string::npos)
+      << ctx.pageMessage;
+  EXPECT_NE(ctx.out.body().find("postdata[0] &lt;img src=x onerror=alert(1)&gt;<BR>\n"), std::string::npos);
+  RemoveDirectoryTree(tmpl);
+}
+
 }  // namespace
 }  // namespace corvane
