@@ -10,6 +10,7 @@
 #include "pages/html.h"
 #include "schedule/day_view.h"
 #include "schedule/entry.h"
+#include "schedule/view_common.h"
 #include "storage/record.h"
 #include "storage/serial.h"
 #include "storage/text.h"
@@ -27,58 +28,6 @@ constexpr const char* kCloseButton = "<INPUT TYPE=\"button\" VALUE=\"  OK  \" on
 std::string Font(std::string_view text) {
   return std::string("<FONT SIZE=\"2\" FACE=\"") + kJapaneseFont + "\">" + std::string(text) + "</FONT>";
 }
-
-// Values inside a script string inside an attribute: only letters, digits
-// and commas pass as they are, so no quote can close either. Sound member
-// lists, dates and list numbers are made of those alone.
-std::string LinkPart(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == ',') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-// The rows of the pop-ups: a blank cell, the label, the value.
-class PopupTable {
- public:
-  explicit PopupTable(RequestContext& ctx) : ctx_(ctx) {}
-
-  void Open(std::string_view heading) {
-    ctx_.out.Write("<TABLE WIDTH=\"95%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" BGCOLOR=\"") + kLabelColor + "\"><FONT SIZE=\"2\" COLOR=\"" +
-                   kLabelTextColor + "\" FACE=\"" + kJapaneseFont + "\"><B>" + std::string(heading) +
-                   "</B></FONT></TD></TR>\n");
-  }
-
-  void Row(std::string_view label, std::string_view value) {
-    bool first = rows_++ == 0;
-    std::string out =
-        std::string("<TR><TD BGCOLOR=\"") + kLabelColor + "\"" + (first ? " WIDTH=\"5%\"" : "") + ">&nbsp;</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldLabelColor + "\"" + (first ? " WIDTH=\"15%\"" : "") + " NOWRAP>" +
-           Font(label) + "</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldValueColor + "\"" + (first ? " WIDTH=\"80%\"" : "") + ">" +
-           Font(value) + "</TD></TR>\n";
-    ctx_.out.Write(out);
-  }
-
-  void Close(std::string_view buttons) {
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" ALIGN=\"CENTER\" BGCOLOR=\"") + kLabelColor + "\">\n");
-    ctx_.out.Write(buttons);
-    ctx_.out.Write("</TD></TR>\n</TABLE>\n");
-  }
-
- private:
-  RequestContext& ctx_;
-  int rows_ = 0;
-};
 
 // The parameters the four pages share, checked for their shape.
 struct ListRequest {
@@ -206,7 +155,7 @@ void WriteViewSelectPage(RequestContext& ctx, const std::string& user) {
       std::string list = ListReplaceAt(working, column, f.prefix + id);
       std::string alt = f.letter == 'u' ? EscapeAttribute(StoredText(item.GetOr("furigana"))) : "";
       out += std::string("<TR><TD BGCOLOR=\"") + kLabelColor + "\">&nbsp;</TD><TD COLSPAN=\"2\" BGCOLOR=\"" +
-             kFieldValueColor + "\"><FONT SIZE=\"2\"><A HREF=\"javascript:winopen('" + choose + LinkPart(list) +
+             kFieldValueColor + "\"><FONT SIZE=\"2\"><A HREF=\"javascript:winopen('" + choose + ViewLinkValue(list) +
              "&action=schedule_change')\"><IMG SRC=\"" + images + "/schedule/" + f.icon +
              "\" BORDER=\"0\" ALIGN=\"ABSMIDDLE\" ALT=\"" + alt + "\">" + StoredText(item.GetOr("name")) +
              "</A></FONT></TD></TR>\n";

@@ -10,14 +10,13 @@
 #include "pages/html.h"
 #include "schedule/day_view.h"
 #include "schedule/entry.h"
+#include "schedule/view_common.h"
 #include "schedule/store.h"
 #include "storage/text.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kFieldLabelColor = "#DBDCE3";
-constexpr const char* kFieldValueColor = "#E7E8ED";
 
 std::string Num(int n) { return std::to_string(n); }
 
@@ -26,46 +25,6 @@ std::string TwoDigits(int n) {
   std::snprintf(buf, sizeof buf, "%.2d", n);
   return buf;
 }
-
-std::string Font(std::string_view text) {
-  return std::string("<FONT SIZE=\"2\" FACE=\"") + kJapaneseFont + "\">" + std::string(text) + "</FONT>";
-}
-
-// The rows of both pages: a blank cell, the label, the value. Widths are
-// set by the first row.
-class FieldTable {
- public:
-  explicit FieldTable(RequestContext& ctx) : ctx_(ctx) {}
-
-  void Open(std::string_view heading) {
-    ctx_.out.Write("<TABLE WIDTH=\"95%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
-    std::string text = heading.empty() ? std::string("&nbsp;")
-                                       : std::string("<FONT SIZE=\"2\" COLOR=\"") + kLabelTextColor + "\" FACE=\"" +
-                                             kJapaneseFont + "\"><B>" + std::string(heading) + "</B></FONT>";
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" BGCOLOR=\"") + kLabelColor + "\">" + text + "</TD></TR>\n");
-  }
-
-  void Row(std::string_view label, std::string_view value) {
-    bool first = rows_++ == 0;
-    std::string out =
-        std::string("<TR><TD BGCOLOR=\"") + kLabelColor + "\"" + (first ? " WIDTH=\"5%\"" : "") + ">&nbsp;</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldLabelColor + "\"" + (first ? " WIDTH=\"15%\"" : "") + " NOWRAP>" +
-           Font(label) + "</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldValueColor + "\"" + (first ? " WIDTH=\"80%\"" : "") + ">" +
-           Font(value) + "</TD></TR>\n";
-    ctx_.out.Write(out);
-  }
-
-  void Buttons(std::string_view buttons) {
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" ALIGN=\"CENTER\" BGCOLOR=\"") + kLabelColor + "\">\n");
-    ctx_.out.Write(buttons);
-    ctx_.out.Write("</TD></TR>\n</TABLE>\n");
-  }
-
- private:
-  RequestContext& ctx_;
-  int rows_ = 0;
-};
 
 std::string Hidden(std::string_view name, std::string_view value) {
   return "<input type=\"hidden\" name=\"" + std::string(name) + "\" value=\"" + EscapeAttribute(value) + "\">\n";
@@ -153,7 +112,7 @@ void WriteEntryForm(RequestContext& ctx, const std::string& user) {
 
   ctx.out.Write("<form action=\"" + FormAction(ctx, *r, "schedule_add") + "\" method=\"POST\" target=\"main\">\n");
   ctx.out.Write(Hidden("member", r->member));
-  FieldTable table(ctx);
+  PopupTable table(ctx);
   table.Open("新しい予定を入力してください");
   table.Row("名前", r->memberName);
   table.Row("件名", "<INPUT TYPE=\"TEXT\" NAME=\"title\" SIZE=\"30\" MAXLENGTH=\"50\">(必須)");
@@ -178,7 +137,7 @@ void WriteEntryForm(RequestContext& ctx, const std::string& user) {
   table.Row("時間", times + "(必須)");
   table.Row("場所", "<INPUT TYPE=\"TEXT\" NAME=\"place\" SIZE=\"30\" MAXLENGTH=\"50\">");
   table.Row("コメント", "<TEXTAREA NAME=\"contents\" ROWS=\"5\" COLS=\"50\"></TEXTAREA>");
-  table.Buttons(
+  table.Close(
       "<INPUT TYPE=\"button\"  VALUE=\"  OK  \" onClick=\"submitButton()\">\n"
       "<INPUT TYPE=\"reset\" VALUE=\"クリア\">\n"
       "<INPUT TYPE=\"reset\" VALUE=\"キャンセル\" onClick=\"window.close()\">\n");
@@ -197,7 +156,7 @@ void WriteEntryPage(RequestContext& ctx, const std::string& user) {
   const ScheduleCategory& category = CategoryOf(e.category);
   int categoryNumber = e.category >= 0 && e.category < kCategoryCount ? e.category : 0;
 
-  FieldTable table(ctx);
+  PopupTable table(ctx);
   if (!r->mayWrite) {
     ctx.out.Write("<form method=\"POST\">\n");
     table.Open("");
@@ -208,7 +167,7 @@ void WriteEntryPage(RequestContext& ctx, const std::string& user) {
     table.Row("時間", e.allday ? std::string("終日") : SlotText(e.begin, r->ampm) + "～" + SlotText(e.end, r->ampm));
     table.Row("場所", e.place.empty() ? std::string("&nbsp;") : StoredText(e.place));
     table.Row("コメント", e.contents.empty() ? std::string("&nbsp;") : MultiLine(e.contents));
-    table.Buttons("<INPUT TYPE=\"button\"  VALUE=\"  OK  \" onClick=\"javascript:window.close()\">\n");
+    table.Close("<INPUT TYPE=\"button\"  VALUE=\"  OK  \" onClick=\"javascript:window.close()\">\n");
     ctx.out.Write("<input type=\"hidden\" name=\"submittype\">\n</form>\n");
     return;
   }
@@ -243,7 +202,7 @@ void WriteEntryPage(RequestContext& ctx, const std::string& user) {
   table.Row("場所", "<INPUT TYPE=\"TEXT\" NAME=\"place\" SIZE=\"30\" MAXLENGTH=\"50\" VALUE=\"" +
                         EscapeAttribute(StoredText(e.place)) + "\">");
   table.Row("コメント", "<TEXTAREA NAME=\"contents\" ROWS=\"5\" COLS=\"50\">" + StoredText(e.contents) + "</TEXTAREA>");
-  table.Buttons(
+  table.Close(
       "<INPUT TYPE=\"button\" VALUE=\"変更\" onClick=\"submitButton()\">\n"
       "<INPUT TYPE=\"button\" VALUE=\"追加\" onClick=\"submitButton3()\">\n"
       "<INPUT TYPE=\"reset\" VALUE=\"クリア\">\n"

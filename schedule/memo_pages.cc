@@ -10,13 +10,12 @@
 #include "pages/html.h"
 #include "schedule/day_view.h"
 #include "schedule/entry.h"
+#include "schedule/view_common.h"
 #include "storage/text.h"
 
 namespace corvane {
 namespace {
 
-constexpr const char* kFieldLabelColor = "#DBDCE3";
-constexpr const char* kFieldValueColor = "#E7E8ED";
 constexpr const char* kAdministrator = "0";
 constexpr const char* kMemoListPage = "administration/schedule/memolist";
 constexpr const char* kNotReadable = "データが読み込めませんでした。";
@@ -26,10 +25,6 @@ constexpr const char* kWeekdayNames[] = {"日", "月", "火", "水", "木", "金
 constexpr int kWeekdayOrder[] = {1, 2, 3, 4, 5, 6, 0};
 
 std::string Num(int n) { return std::to_string(n); }
-
-std::string Font(std::string_view text) {
-  return std::string("<FONT SIZE=\"2\" FACE=\"") + kJapaneseFont + "\">" + std::string(text) + "</FONT>";
-}
 
 // Text for display: stored line feeds become line breaks.
 std::string MultiLine(std::string_view text) {
@@ -43,40 +38,6 @@ std::string MultiLine(std::string_view text) {
   }
   return out;
 }
-
-// The rows of the memo pages: a blank cell, the label, the value.
-class PopupTable {
- public:
-  explicit PopupTable(RequestContext& ctx) : ctx_(ctx) {}
-
-  void Open(std::string_view heading) {
-    ctx_.out.Write("<TABLE WIDTH=\"95%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" BGCOLOR=\"") + kLabelColor + "\"><FONT SIZE=\"2\" COLOR=\"" +
-                   kLabelTextColor + "\" FACE=\"" + kJapaneseFont + "\"><B>" + std::string(heading) +
-                   "</B></FONT></TD></TR>\n");
-  }
-
-  void Row(std::string_view label, std::string_view value) {
-    bool first = rows_++ == 0;
-    std::string out =
-        std::string("<TR><TD BGCOLOR=\"") + kLabelColor + "\"" + (first ? " WIDTH=\"5%\"" : "") + ">&nbsp;</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldLabelColor + "\"" + (first ? " WIDTH=\"15%\"" : "") + " NOWRAP>" +
-           Font(label) + "</TD>\n";
-    out += std::string("<TD BGCOLOR=\"") + kFieldValueColor + "\"" + (first ? " WIDTH=\"80%\"" : "") + ">" +
-           Font(value) + "</TD></TR>\n";
-    ctx_.out.Write(out);
-  }
-
-  void Close(std::string_view buttons) {
-    ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" ALIGN=\"CENTER\" BGCOLOR=\"") + kLabelColor + "\">\n");
-    ctx_.out.Write(buttons);
-    ctx_.out.Write("</TD></TR>\n</TABLE>\n");
-  }
-
- private:
-  RequestContext& ctx_;
-  int rows_ = 0;
-};
 
 void WriteMessage(RequestContext& ctx, std::string_view message) {
   PopupTable table(ctx);

@@ -87,4 +87,40 @@ std::string MemberHeadCells(const RequestContext& ctx, std::string_view page, st
   return out;
 }
 
+namespace {
+
+constexpr const char* kFieldLabelColor = "#DBDCE3";
+constexpr const char* kFieldValueColor = "#E7E8ED";
+
+std::string PopupFont(std::string_view text) {
+  return std::string("<FONT SIZE=\"2\" FACE=\"") + kJapaneseFont + "\">" + std::string(text) + "</FONT>";
+}
+
+}  // namespace
+
+void PopupTable::Open(std::string_view heading) {
+  ctx_.out.Write("<TABLE WIDTH=\"95%\" CELLPADDING=\"2\" CELLSPACING=\"1\" BORDER=\"0\">\n");
+  std::string text = heading.empty() ? std::string("&nbsp;")
+                                     : std::string("<FONT SIZE=\"2\" COLOR=\"") + kLabelTextColor + "\" FACE=\"" +
+                                           kJapaneseFont + "\"><B>" + std::string(heading) + "</B></FONT>";
+  ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" BGCOLOR=\"") + kLabelColor + "\">" + text + "</TD></TR>\n");
+}
+
+void PopupTable::Row(std::string_view label, std::string_view value) {
+  bool first = rows_++ == 0;
+  std::string out =
+      std::string("<TR><TD BGCOLOR=\"") + kLabelColor + "\"" + (first ? " WIDTH=\"5%\"" : "") + ">&nbsp;</TD>\n";
+  out += std::string("<TD BGCOLOR=\"") + kFieldLabelColor + "\"" + (first ? " WIDTH=\"15%\"" : "") + " NOWRAP>" +
+         PopupFont(label) + "</TD>\n";
+  out += std::string("<TD BGCOLOR=\"") + kFieldValueColor + "\"" + (first ? " WIDTH=\"80%\"" : "") + ">" +
+         PopupFont(value) + "</TD></TR>\n";
+  ctx_.out.Write(out);
+}
+
+void PopupTable::Close(std::string_view buttons) {
+  ctx_.out.Write(std::string("<TR><TD COLSPAN=\"3\" ALIGN=\"CENTER\" BGCOLOR=\"") + kLabelColor + "\">\n");
+  ctx_.out.Write(buttons);
+  ctx_.out.Write("</TD></TR>\n</TABLE>\n");
+}
+
 }  // namespace corvane

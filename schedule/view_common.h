@@ -53,6 +53,22 @@ std::string MemberHeadCells(const RequestContext& ctx, std::string_view page, st
                             std::string_view disp, int index, std::string_view member, std::string_view name,
                             std::string_view furigana);
 
+// The table of the calendar's pop-up forms: a heading band, rows of a blank
+// cell, a label and a value (widths set by the first row), and a band of
+// buttons that closes the table.
+class PopupTable {
+ public:
+  explicit PopupTable(RequestContext& ctx) : ctx_(ctx) {}
+  // An empty heading leaves the band blank.
+  void Open(std::string_view heading);
+  void Row(std::string_view label, std::string_view value);
+  void Close(std::string_view buttons);
+
+ private:
+  RequestContext& ctx_;
+  int rows_ = 0;
+};
+
 }  // namespace corvane
 
 #endif  // CORVANE_SCHEDULE_VIEW_COMMON_H_

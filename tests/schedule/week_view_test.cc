@@ -117,7 +117,9 @@ TEST(MonthWeekMondaysTest, TheCalendarDrawsTheWeeksWhoseMondayIsInTheMonth) {
     EXPECT_EQ(Ymd(mondays.front()), c.first) << c.what;
     for (size_t i = 0; i < mondays.size(); ++i) {
       EXPECT_EQ(mondays[i].weekday, 1) << c.what;
-      if (i > 0) EXPECT_EQ(mondays[i].month, c.month) << c.what << " week " << i;
+      if (i > 0) {
+        EXPECT_EQ(mondays[i].month, c.month) << c.what << " week " << i;
+      }
     }
   }
 }
